@@ -13,13 +13,22 @@ file(GLOB_RECURSE velora_binding_native_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/scripts/*.cpp ${CMAKE_SOURCE_DIR}/scripts/*.h)
 set(velora_binding_outputs
     ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ManagedInternalCalls.inc
-    ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ManagedNativeEntries.h
-    ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ModuleInternalCalls.inc)
+    ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ManagedNativeEntries.h)
+# Each listed module's registration file is its own output, so that a table
+# line's change rebuilds only the module that registers its call. The
+# modules are read from the tables here: a module newly listed needs the
+# build configured again (`make` always does).
 foreach(table ${velora_binding_tables})
   file(RELATIVE_PATH stem ${CMAKE_SOURCE_DIR} ${table})
   string(REGEX REPLACE "\\.bindings$" "" stem ${stem})
   list(APPEND velora_binding_outputs ${VELORA_BINDINGS_DIR}/${stem}.bindings.h ${VELORA_BINDINGS_DIR}/${stem}.bindings.inc)
+  file(STRINGS ${table} listed_lines REGEX "^(registrar|module) [^ ]+ listed")
+  foreach(line ${listed_lines})
+    string(REGEX REPLACE "^(registrar|module) ([^ ]+)\\.[a-z]+ listed.*$" "\\2" module ${line})
+    list(APPEND velora_binding_outputs ${VELORA_BINDINGS_DIR}/${module}.calls.inc)
+  endforeach()
 endforeach()
+list(REMOVE_DUPLICATES velora_binding_outputs)
 add_custom_command(
   OUTPUT ${velora_binding_outputs}
   COMMAND ${CMAKE_SOURCE_DIR}/tools/make-managed-bindings --source ${CMAKE_SOURCE_DIR} --out ${VELORA_BINDINGS_DIR}

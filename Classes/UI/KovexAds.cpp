@@ -303,12 +303,13 @@ void ADInterstitialAd_DestroyInterstitial(void* interstitial)
     KovexDestroyInterstitial(static_cast<std::shared_ptr<KovexInterstitialAd>*>(interstitial));
 }
 
+// The calls of the managed classes' tables (scripts/engine/ADBannerView.bindings,
+// ADInterstitialAd.bindings).
+#include "Classes/UI/KovexAds.calls.inc"
+
 void RegisterAdInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.iOS.ADBannerView::Native_DestroyBanner",
-                                reinterpret_cast<const void*>(&ADBannerView_DestroyBanner));
-    scripting_add_internal_call("KovexEngine.iOS.ADInterstitialAd::Native_DestroyInterstitial",
-                                reinterpret_cast<const void*>(&ADInterstitialAd_DestroyInterstitial));
+    RegisterModuleCalls(kKovexAdsCalls);
 }
 
 const bool s_AdCallsEntered = AddInternalCallRegistrar(&RegisterAdInternalCalls);

@@ -43,15 +43,13 @@ void Register(const char* name, const void* function)
     scripting_add_internal_call(name, function);
 }
 
-void RegisterAnimationInternalCalls()
-{
 // The calls of the managed classes' tables (scripts/engine/AnimationClip.bindings, Animator.bindings,
 // Animation.bindings, AnimationState.bindings).
-#define VELORA_CALLS_OF_Runtime_Animation_AnimationBindings
-#define ICALL(name, body) Register(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Animation_AnimationBindings
+#include "Runtime/Animation/AnimationBindings.calls.inc"
+
+void RegisterAnimationInternalCalls()
+{
+    RegisterModuleCalls(kAnimationBindingsCalls);
 }
 
 const bool s_AnimationCallsEntered = AddInternalCallRegistrar(&RegisterAnimationInternalCalls);

@@ -207,20 +207,12 @@ void Playable_GetOutputsInternal(ScriptingObjectPtr self, ScriptingObjectPtr res
     FillPortList(self, results, false);
 }
 
-template <class F>
-const void* PlayableBody(F function)
-{
-    return reinterpret_cast<const void*>(function);
-}
+// The calls of the managed class's table (scripts/engine/Playable.bindings).
+#include "Runtime/Animation/PlayableBindings.calls.inc"
 
 void RegisterPlayableInternalCalls()
 {
-// The calls of the managed class's table (scripts/engine/Playable.bindings).
-#define VELORA_CALLS_OF_Runtime_Animation_PlayableBindings
-#define ICALL(name, body) scripting_add_internal_call(name, PlayableBody(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Animation_PlayableBindings
+    RegisterModuleCalls(kPlayableBindingsCalls);
 }
 
 const bool s_PlayableCallsEntered = AddInternalCallRegistrar(&RegisterPlayableInternalCalls);

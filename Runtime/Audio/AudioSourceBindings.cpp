@@ -58,14 +58,12 @@ void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr 
 
 namespace
 {
+// The calls of the managed class's table (scripts/engine/AudioSource.bindings).
+#include "Runtime/Audio/AudioSourceBindings.calls.inc"
+
 void RegisterAudioSourceInternalCalls()
 {
-// The calls of the managed class's table (scripts/engine/AudioSource.bindings).
-#define VELORA_CALLS_OF_Runtime_Audio_AudioSourceBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Audio_AudioSourceBindings
+    RegisterModuleCalls(kAudioSourceBindingsCalls);
 }
 
 const bool s_AudioSourceCallsEntered = AddInternalCallRegistrar(&RegisterAudioSourceInternalCalls);

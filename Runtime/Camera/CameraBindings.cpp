@@ -98,9 +98,9 @@ void Camera_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* out)
 {
     *out = Self(self).GetNormalizedViewportRect();
 }
-void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value)
+void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf* value)
 {
-    Self(self).SetNormalizedViewportRect(value);
+    Self(self).SetNormalizedViewportRect(*value);
 }
 void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* out)
 {
@@ -129,38 +129,38 @@ void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* o
 {
     *out = Self(self).GetProjectionMatrix();
 }
-void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
+void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value)
 {
-    Self(self).SetProjectionMatrix(value);
+    Self(self).SetProjectionMatrix(*value);
 }
 int Camera_get_clearFlags(ScriptingObjectPtr self)
 {
     return static_cast<int>(Self(self).GetClearFlags());
 }
 
-void Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+void Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* out)
 {
-    Self(self).WorldToScreenPoint(point, *out);
+    Self(self).WorldToScreenPoint(*point, *out);
 }
-void Camera_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+void Camera_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* out)
 {
-    Self(self).WorldToViewportPoint(point, *out);
+    Self(self).WorldToViewportPoint(*point, *out);
 }
-void Camera_ViewportToWorldPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+void Camera_ViewportToWorldPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* out)
 {
-    Self(self).ViewportToWorldPoint(point, *out);
+    Self(self).ViewportToWorldPoint(*point, *out);
 }
-void Camera_ScreenToWorldPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+void Camera_ScreenToWorldPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* out)
 {
-    Self(self).ScreenToWorldPoint(point, *out);
+    Self(self).ScreenToWorldPoint(*point, *out);
 }
-void Camera_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+void Camera_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* out)
 {
-    *out = Self(self).ScreenToViewportPoint(point);
+    *out = Self(self).ScreenToViewportPoint(*point);
 }
-void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point, Ray* out)
+void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* point, Ray* out)
 {
-    *out = Self(self).ScreenPointToRay(point.x, point.y);
+    *out = Self(self).ScreenPointToRay(point->x, point->y);
 }
 
 // A managed culling group: the native group, then the handler.
@@ -243,15 +243,13 @@ int Camera_GetAllCameras(ScriptingArrayPtr cameras)
     return static_cast<int>(all.size());
 }
 
-void RegisterCameraInternalCalls()
-{
 // The calls of the managed classes' tables (scripts/engine/Camera.bindings,
 // CullingGroup.bindings).
-#define VELORA_CALLS_OF_Runtime_Camera_CameraBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Camera_CameraBindings
+#include "Runtime/Camera/CameraBindings.calls.inc"
+
+void RegisterCameraInternalCalls()
+{
+    RegisterModuleCalls(kCameraBindingsCalls);
 }
 }
 

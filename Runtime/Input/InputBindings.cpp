@@ -141,14 +141,12 @@ void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* position)
         input->m_CompositionCursor = *position;
 }
 
+// The calls of the managed class's table (scripts/engine/Input.bindings).
+#include "Runtime/Input/InputBindings.calls.inc"
+
 void RegisterInputInternalCalls()
 {
-// The calls of the managed class's table (scripts/engine/Input.bindings).
-#define VELORA_CALLS_OF_Runtime_Input_InputBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Input_InputBindings
+    RegisterModuleCalls(kInputBindingsCalls);
 }
 
 const bool s_InputCallsEntered = AddInternalCallRegistrar(&RegisterInputInternalCalls);

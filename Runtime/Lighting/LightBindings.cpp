@@ -24,14 +24,12 @@ void Light_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
     SelfLight(self).SetColor(*value);
 }
 
+// The calls of the managed class's table (scripts/engine/Light.bindings).
+#include "Runtime/Lighting/LightBindings.calls.inc"
+
 void RegisterLightInternalCalls()
 {
-// The calls of the managed class's table (scripts/engine/Light.bindings).
-#define VELORA_CALLS_OF_Runtime_Lighting_LightBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Lighting_LightBindings
+    RegisterModuleCalls(kLightBindingsCalls);
 }
 }
 

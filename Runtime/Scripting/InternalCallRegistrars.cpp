@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Runtime/Core/Startup/CallbackArray.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
 {
@@ -26,4 +27,10 @@ void RunInternalCallRegistrars()
 {
     g_InternalCallRegistrars.Invoke();
     g_RegistrarsRan.store(true, std::memory_order_release);
+}
+
+void RegisterModuleCalls(std::span<const ModuleInternalCall> calls)
+{
+    for (const ModuleInternalCall& call : calls)
+        scripting_add_internal_call(call.name, call.body);
 }

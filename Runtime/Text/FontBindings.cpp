@@ -49,14 +49,12 @@ Font* NativeFont(ScriptingObjectPtr self)
     return font;
 }
 
+// The calls of the managed classes' tables (scripts/engine/Font.bindings).
+#include "Runtime/Text/FontBindings.calls.inc"
+
 void RegisterFontInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Font.bindings).
-#define VELORA_CALLS_OF_Runtime_Text_FontBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Text_FontBindings
+    RegisterModuleCalls(kFontBindingsCalls);
 }
 
 const bool s_FontCallsEntered = AddInternalCallRegistrar(&RegisterFontInternalCalls);

@@ -52,14 +52,12 @@ void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const T* 
     ++*version;
 }
 
+// The calls of the managed classes' tables (scripts/engine/TextGenerator.bindings).
+#include "Runtime/Text/TextGeneratorBindings.calls.inc"
+
 void RegisterTextGeneratorInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/TextGenerator.bindings).
-#define VELORA_CALLS_OF_Runtime_Text_TextGeneratorBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Text_TextGeneratorBindings
+    RegisterModuleCalls(kTextGeneratorBindingsCalls);
 }
 
 const bool s_TextGeneratorCallsEntered = AddInternalCallRegistrar(&RegisterTextGeneratorInternalCalls);

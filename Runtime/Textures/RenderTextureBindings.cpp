@@ -88,14 +88,12 @@ void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingObjectPtr texture)
     GetRenderBufferManager()->ReleaseTempBuffer(RenderTextureOrNull(texture));
 }
 
+// The calls of the managed classes' tables (scripts/engine/RenderTexture.bindings).
+#include "Runtime/Textures/RenderTextureBindings.calls.inc"
+
 void RegisterRenderTextureInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/RenderTexture.bindings).
-#define VELORA_CALLS_OF_Runtime_Textures_RenderTextureBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Textures_RenderTextureBindings
+    RegisterModuleCalls(kRenderTextureBindingsCalls);
 }
 
 const bool s_RenderTextureCallsEntered = AddInternalCallRegistrar(&RegisterRenderTextureInternalCalls);

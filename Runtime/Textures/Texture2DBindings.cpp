@@ -194,9 +194,9 @@ Texture2D& Texture2DReceiver(ScriptingObjectPtr self)
     return *texture;
 }
 
-void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, intptr_t nativeTexture)
+void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, void* nativeTexture)
 {
-    Texture2DReceiver(self).UpdateExternalTexture(nativeTexture);
+    Texture2DReceiver(self).UpdateExternalTexture(reinterpret_cast<intptr_t>(nativeTexture));
 }
 
 // An unset format reads as 32-bit RGBA.
@@ -235,14 +235,12 @@ ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
     return array;
 }
 
+// The calls of the managed classes' tables (scripts/engine/Texture.bindings, Texture2D.bindings).
+#include "Runtime/Textures/Texture2DBindings.calls.inc"
+
 void RegisterTexture2DInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Texture.bindings, Texture2D.bindings).
-#define VELORA_CALLS_OF_Runtime_Textures_Texture2DBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Textures_Texture2DBindings
+    RegisterModuleCalls(kTexture2DBindingsCalls);
 }
 
 const bool s_Texture2DCallsEntered = AddInternalCallRegistrar(&RegisterTexture2DInternalCalls);
@@ -285,9 +283,10 @@ Texture2D* CreateTexture2DFromScript(int width, int height, int format, bool mip
 }
 
 void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, int width, int height, int format, bool mipmap,
-                                      bool linear, intptr_t nativeTexture)
+                                      bool linear, void* nativeTexture)
 {
-    Texture2D* texture = CreateTexture2DFromScript(width, height, format, mipmap, linear, nativeTexture);
+    Texture2D* texture =
+        CreateTexture2DFromScript(width, height, format, mipmap, linear, reinterpret_cast<intptr_t>(nativeTexture));
     if (texture == nullptr)
         RaiseKovexException("Failed to create texture because of invalid parameters.");
     BindScriptingWrapper(self, texture);

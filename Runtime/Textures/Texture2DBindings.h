@@ -15,7 +15,7 @@ bool Texture2DInternalCallsEntered();
 Texture2D* CreateTexture2DFromScript(int width, int height, int format, bool mipmap, bool linear,
                                      intptr_t nativeTexture);
 void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, int width, int height, int format, bool mipmap,
-                                      bool linear, intptr_t nativeTexture);
+                                      bool linear, void* nativeTexture);
 
 // Whether scripts may read the screen back (ReadPixels): true at start,
 // cleared for good once a texture came from a download whose cross-domain

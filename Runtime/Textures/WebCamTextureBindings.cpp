@@ -29,14 +29,12 @@ std::string UTF8(ScriptingStringPtr text)
     return std::string(utf8.c_str(), utf8.size());
 }
 
+// The calls of the managed classes' tables (scripts/engine/WebCamTexture.bindings).
+#include "Runtime/Textures/WebCamTextureBindings.calls.inc"
+
 void RegisterWebCamTextureInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/WebCamTexture.bindings).
-#define VELORA_CALLS_OF_Runtime_Textures_WebCamTextureBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Textures_WebCamTextureBindings
+    RegisterModuleCalls(kWebCamTextureBindingsCalls);
 }
 
 // The managed value type's layout: the name, then the flags (bit 0: front

@@ -321,23 +321,15 @@ void InvokeSendWillRenderCanvases()
     invocation.Invoke();
 }
 
-template <class F>
-void Add(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
+// The vertex-stream conversions are the UI module's own.
+using UI::CreateUIVertexStreamInternal;
+using UI::SplitIndiciesStreamsInternal;
+using UI::SplitUIVertexStreamsInternal;
+#include "Runtime/UI/CanvasBindings.calls.inc"
 
 void RegisterCanvasInternalCalls()
 {
-    // The vertex-stream conversions are the UI module's own.
-    using UI::CreateUIVertexStreamInternal;
-    using UI::SplitIndiciesStreamsInternal;
-    using UI::SplitUIVertexStreamsInternal;
-#define VELORA_CALLS_OF_Runtime_UI_CanvasBindings
-#define ICALL(name, body) Add(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_UI_CanvasBindings
+    RegisterModuleCalls(kCanvasBindingsCalls);
     UI::SetWillRenderCanvasesCallback(&InvokeSendWillRenderCanvases);
     RegisterCommonScriptingClassesCallbacks(&ForgetSendWillRenderCanvases, nullptr);
 }

@@ -25,21 +25,19 @@ void Camera_Render(ScriptingObjectPtr self)
     CameraStandaloneRender(SelfAs<Camera>(self), 2, nullptr, nullptr);
 }
 
-ScriptingObjectPtr GUILayer_HitTest(ScriptingObjectPtr self, const Vector3f& screenPosition)
+ScriptingObjectPtr GUILayer_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition)
 {
-    GUIElement* element = SelfAs<GUILayer>(self).HitTest(Vector2f(screenPosition.x, screenPosition.y));
+    GUIElement* element = SelfAs<GUILayer>(self).HitTest(Vector2f(screenPosition->x, screenPosition->y));
     Object* object = dynamic_cast<Object*>(element);
     return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
+// The calls of the managed classes' tables (scripts/engine/GUILayer.bindings, and Camera.bindings' Render).
+#include "Runtime/Camera/Effects/CameraEffectsBindings.calls.inc"
+
 void RegisterCameraEffectInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/GUILayer.bindings, and Camera.bindings' Render).
-#define VELORA_CALLS_OF_Runtime_Camera_Effects_CameraEffectsBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Camera_Effects_CameraEffectsBindings
+    RegisterModuleCalls(kCameraEffectsBindingsCalls);
 }
 } // namespace
 

@@ -56,11 +56,17 @@ T& Checked(ScriptingObjectPtr object)
     return *native;
 }
 
+GUIStyle& StyleArg(void* style)
+{
+    if (style == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return *static_cast<GUIStyle*>(style);
+}
+
+// A style's native record held in an IntPtr field of a managed record.
 GUIStyle& StyleArg(intptr_t style)
 {
-    if (style == 0)
-        RaiseNullReferenceException("GetRef");
-    return *reinterpret_cast<GUIStyle*>(style);
+    return StyleArg(reinterpret_cast<void*>(style));
 }
 
 std::u16string ToUTF16(ScriptingStringPtr string)
@@ -232,24 +238,24 @@ void GUI_set_changed(bool changed)
 {
     GetCurrentGUIState().changed = changed ? 1 : 0;
 }
-void GUI_DoLabel(Rectf* rect, ScriptingObjectPtr content, intptr_t style)
+void GUI_DoLabel(const Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     GUIStyles::DrawLabel(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content));
 }
-bool GUI_DoButton(Rectf* rect, ScriptingObjectPtr content, intptr_t style)
+bool GUI_DoButton(const Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     GUIState& state = GetCurrentGUIState();
     const GUIContent& native = MonoGUIContentToTempNative(content);
     const int id = state.GetControlID(kButtonHint, kGUIFocusNative, *rect);
     return DoButtonControl(state, *rect, native, StyleArg(style), id, false);
 }
-bool GUI_DoToggle(Rectf* rect, int id, bool value, ScriptingObjectPtr content, intptr_t style)
+bool GUI_DoToggle(const Rectf* rect, int id, bool value, ScriptingObjectPtr content, void* style)
 {
     GUIState& state = GetCurrentGUIState();
     const bool pressed = DoButtonControl(state, *rect, MonoGUIContentToTempNative(content), StyleArg(style), id, value);
     return pressed ? !value : value;
 }
-void GUI_DoWindow(int id, Rectf* rect, ScriptingObjectPtr function, ScriptingObjectPtr content,
+void GUI_DoWindow(int id, const Rectf* rect, ScriptingObjectPtr function, ScriptingObjectPtr content,
                   ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, Rectf* out)
 {
     GUIWindowDeclaration declaration;
@@ -279,7 +285,7 @@ void GUILayoutUtility_GetWindowRect(int id, Rectf* out)
 {
     *out = GUIWindows::GetWindowRect(GetCurrentGUIState(), id);
 }
-void GUILayoutUtility_MoveWindow(int id, Rectf* rect)
+void GUILayoutUtility_MoveWindow(int id, const Rectf* rect)
 {
     GUIWindows::MoveWindow(GetCurrentGUIState(), id, *rect);
 }
@@ -297,7 +303,7 @@ int GUIUtility_GetControlID(int hint, int focus)
 {
     return GetCurrentGUIState().GetControlID(hint, focus);
 }
-int GUIUtility_GetNextControlID2(int hint, int focus, Rectf* rect)
+int GUIUtility_GetNextControlID2(int hint, int focus, const Rectf* rect)
 {
     return GetCurrentGUIState().GetControlID(hint, focus, *rect);
 }
@@ -341,7 +347,7 @@ void GUIUtility_set_mouseUsed(bool used)
 {
     GetCurrentGUIState().mouseUsed = used ? 1 : 0;
 }
-void GUIClip_Push(Rectf* rect, Vector2f* scrollOffset, Vector2f* renderOffset, bool resetOffset)
+void GUIClip_Push(const Rectf* rect, const Vector2f* scrollOffset, const Vector2f* renderOffset, bool resetOffset)
 {
     GUIState& state = GetCurrentGUIState();
     Vector2f scroll = *scrollOffset; // adjusted in a local copy only
@@ -360,7 +366,7 @@ void GUIClip_GetMatrix(Matrix4x4f* out)
 {
     *out = GUIClip::GetMatrix(GetCurrentGUIState());
 }
-void GUIClip_SetMatrix(Matrix4x4f* matrix)
+void GUIClip_SetMatrix(const Matrix4x4f* matrix)
 {
     GUIState& state = GetCurrentGUIState();
     GUIClip::SetMatrix(state, *state.currentEvent, *matrix);
@@ -392,7 +398,7 @@ ScriptingObjectPtr GUIStyleState_GetBackgroundInternalFromDeserialization(Script
 {
     return WrapperNoLoad(Checked<GUIStyleState>(self).background);
 }
-void GUIStyleState_INTERNAL_set_textColor(ScriptingObjectPtr self, ColorRGBAf* colour)
+void GUIStyleState_INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* colour)
 {
     Checked<GUIStyleState>(self).textColor = *colour;
 }
@@ -499,7 +505,7 @@ void GUIStyle_INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* out)
 {
     *out = Checked<GUIStyle>(self).contentOffset;
 }
-void GUIStyle_INTERNAL_set_contentOffset(ScriptingObjectPtr self, Vector2f* value)
+void GUIStyle_INTERNAL_set_contentOffset(ScriptingObjectPtr self, const Vector2f* value)
 {
     Checked<GUIStyle>(self).contentOffset = *value;
 }
@@ -507,23 +513,23 @@ void GUIStyle_INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f
 {
     *out = Checked<GUIStyle>(self).clipOffset;
 }
-void GUIStyle_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value)
+void GUIStyle_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, const Vector2f* value)
 {
     Checked<GUIStyle>(self).clipOffset = *value;
 }
 
-float GUIStyle_Internal_GetLineHeight(intptr_t style)
+float GUIStyle_Internal_GetLineHeight(void* style)
 {
     return GUIStyles::GetLineHeight(StyleArg(style));
 }
 
-struct InternalDrawArguments
+struct Internal_DrawArguments
 {
     intptr_t style;
     Rectf rect;
     int32_t isHover, isActive, on, hasKeyboardFocus;
 };
-struct InternalDrawWithTextSelectionArguments
+struct Internal_DrawWithTextSelectionArguments
 {
     intptr_t style;
     Rectf rect;
@@ -532,29 +538,30 @@ struct InternalDrawWithTextSelectionArguments
     int32_t isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
 };
 
-void GUIStyle_Internal_Draw(ScriptingObjectPtr content, InternalDrawArguments* arguments)
+void GUIStyle_Internal_Draw(ScriptingObjectPtr content, const Internal_DrawArguments* arguments)
 {
     GUIStyles::Draw(StyleArg(arguments->style), GetCurrentGUIState(), arguments->rect,
                     MonoGUIContentToTempNative(content), arguments->isHover != 0, arguments->isActive != 0,
                     arguments->on != 0, arguments->hasKeyboardFocus != 0);
 }
-void GUIStyle_Internal_Draw2(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int id, bool on)
+void GUIStyle_Internal_Draw2(void* style, const Rectf* rect, ScriptingObjectPtr content, int id, bool on)
 {
     GUIStyles::DrawForControl(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content), id,
                               on);
 }
-void GUIStyle_Internal_DrawPrefixLabel(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int id, bool on)
+void GUIStyle_Internal_DrawPrefixLabel(void* style, const Rectf* rect, ScriptingObjectPtr content, int id, bool on)
 {
     FillContent(g_PrefixContent, content);
     GUIStyles::DrawForControl(StyleArg(style), GetCurrentGUIState(), *rect, g_PrefixContent, id, on);
 }
-void GUIStyle_Internal_DrawCursor(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int index,
-                                  ColorRGBAf* colour)
+void GUIStyle_Internal_DrawCursor(void* style, const Rectf* rect, ScriptingObjectPtr content, int index,
+                                  const ColorRGBAf* colour)
 {
     GUIStyles::DrawCursor(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content), index,
                           *colour);
 }
-void GUIStyle_Internal_DrawWithTextSelection(ScriptingObjectPtr content, InternalDrawWithTextSelectionArguments* a)
+void GUIStyle_Internal_DrawWithTextSelection(ScriptingObjectPtr content,
+                                             const Internal_DrawWithTextSelectionArguments* a)
 {
     GUIStyles::DrawWithTextSelection(StyleArg(a->style), GetCurrentGUIState(), a->rect,
                                      MonoGUIContentToTempNative(content), a->isHover != 0, a->isActive != 0, a->on != 0,
@@ -569,36 +576,37 @@ void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
 {
     GUIStyles::SetDefaultFont(InstanceIDOfWrapper(font));
 }
-void GUIStyle_Internal_GetCursorPixelPosition(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int index,
+void GUIStyle_Internal_GetCursorPixelPosition(void* style, const Rectf* rect, ScriptingObjectPtr content, int index,
                                               Vector2f* out)
 {
     *out = GUIStyles::GetCursorPixelPosition(StyleArg(style), GetCurrentGUIState(), *rect,
                                              MonoGUIContentToTempNative(content), index);
 }
-int GUIStyle_Internal_GetCursorStringIndex(intptr_t style, Rectf* rect, ScriptingObjectPtr content, Vector2f* point)
+int GUIStyle_Internal_GetCursorStringIndex(void* style, const Rectf* rect, ScriptingObjectPtr content,
+                                           const Vector2f* point)
 {
     return GUIStyles::GetCursorStringIndex(StyleArg(style), GetCurrentGUIState(), *rect,
                                            MonoGUIContentToTempNative(content), *point);
 }
-int GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(intptr_t style, ScriptingStringPtr text, float width)
+int GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(void* style, ScriptingStringPtr text, float width)
 {
     return GUIStyles::GetNumCharactersThatFitWithinWidth(StyleArg(style), ToUTF16(text), width);
 }
-void GUIStyle_Internal_CalcSize(intptr_t style, ScriptingObjectPtr content, Vector2f* out)
+void GUIStyle_Internal_CalcSize(void* style, ScriptingObjectPtr content, Vector2f* out)
 {
     *out = GUIStyles::CalcSize(StyleArg(style), GetCurrentGUIState(), MonoGUIContentToTempNative(content));
 }
-void GUIStyle_Internal_CalcSizeWithConstraints(intptr_t style, ScriptingObjectPtr content, Vector2f* maximum,
+void GUIStyle_Internal_CalcSizeWithConstraints(void* style, ScriptingObjectPtr content, const Vector2f* maximum,
                                                Vector2f* out)
 {
     *out = GUIStyles::CalcSize(StyleArg(style), GetCurrentGUIState(), MonoGUIContentToTempNative(content), maximum->x,
                                maximum->y);
 }
-float GUIStyle_Internal_CalcHeight(intptr_t style, ScriptingObjectPtr content, float width)
+float GUIStyle_Internal_CalcHeight(void* style, ScriptingObjectPtr content, float width)
 {
     return GUIStyles::CalcHeight(StyleArg(style), GetCurrentGUIState(), MonoGUIContentToTempNative(content), width);
 }
-void GUIStyle_Internal_CalcMinMaxWidth(intptr_t style, ScriptingObjectPtr content, float* minimum, float* maximum)
+void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minimum, float* maximum)
 {
     GUIStyles::CalcMinMaxWidth(StyleArg(style), GetCurrentGUIState(), MonoGUIContentToTempNative(content), *minimum,
                                *maximum);
@@ -638,19 +646,12 @@ void CallWindowDelegate(GUIWindow& window, GUIState& state)
 }
 
 // The calls of the GUI classes, from their tables (scripts/engine/GUI/*.bindings).
-const IMGUIInternalCall kIMGUIInternalCalls[] = {
-#define VELORA_CALLS_OF_Runtime_IMGUI_Module_IMGUIBindings
-#define ICALL(name, body) {name, reinterpret_cast<const void*>(body)},
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_IMGUI_Module_IMGUIBindings
-};
+#include "Runtime/IMGUI/Module/IMGUIBindings.calls.inc"
 
 void RegisterIMGUIInternalCalls()
 {
     SetGUIWindowFunctionCaller(&CallWindowDelegate);
-    for (const IMGUIInternalCall& call : kIMGUIInternalCalls)
-        scripting_add_internal_call(call.name, call.body);
+    RegisterModuleCalls(kIMGUIBindingsCalls);
 }
 
 const bool s_IMGUICallsEntered = AddInternalCallRegistrar(&RegisterIMGUIInternalCalls);
@@ -662,9 +663,9 @@ GUIContent& MonoGUIContentToTempNative(ScriptingObjectPtr content)
     return g_Content;
 }
 
-std::span<const IMGUIInternalCall> GetIMGUIInternalCalls()
+std::span<const ModuleInternalCall> GetIMGUIInternalCalls()
 {
-    return kIMGUIInternalCalls;
+    return kIMGUIBindingsCalls;
 }
 
 bool IMGUIInternalCallsEntered()

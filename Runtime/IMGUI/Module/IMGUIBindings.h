@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Objects/ScriptingTypes.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "platform/zarvik/Layout.h"
 
 struct GUIContent;
@@ -25,13 +26,8 @@ struct ManagedGUIContent : ZarvikObject
 // reported and read as empty.
 GUIContent& MonoGUIContentToTempNative(ScriptingObjectPtr content);
 bool IMGUIInternalCallsEntered();
-struct IMGUIInternalCall
-{
-    const char* name;
-    const void* body;
-};
 // Every call the registrar enters, in registration order.
-std::span<const IMGUIInternalCall> GetIMGUIInternalCalls();
+std::span<const ModuleInternalCall> GetIMGUIInternalCalls();
 // The engine's copy buffer (UTF-8).
 const std::string& GetCopyBuffer();
 void SetCopyBuffer(const std::string& text);

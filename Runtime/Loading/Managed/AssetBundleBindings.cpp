@@ -64,14 +64,12 @@ ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingOb
     return array;
 }
 
+// The calls of the managed class's table (scripts/engine/AssetBundle.bindings).
+#include "Runtime/Loading/Managed/AssetBundleBindings.calls.inc"
+
 void RegisterCalls()
 {
-// The calls of the managed class's table (scripts/engine/AssetBundle.bindings).
-#define VELORA_CALLS_OF_Runtime_Loading_Managed_AssetBundleBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Loading_Managed_AssetBundleBindings
+    RegisterModuleCalls(kAssetBundleBindingsCalls);
 }
 }
 

@@ -121,14 +121,12 @@ bool WaitForOperation(Coroutine* record, ScriptingObjectPtr yielded)
     return true;
 }
 
+// The calls of the managed classes' tables (scripts/engine/AsyncOperation.bindings, AssetBundleCreateRequest.bindings).
+#include "Runtime/Loading/Managed/AsyncOperationBindings.calls.inc"
+
 void RegisterAsyncOperationCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/AsyncOperation.bindings, AssetBundleCreateRequest.bindings).
-#define VELORA_CALLS_OF_Runtime_Loading_Managed_AsyncOperationBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Loading_Managed_AsyncOperationBindings
+    RegisterModuleCalls(kAsyncOperationBindingsCalls);
 }
 }
 

@@ -151,14 +151,12 @@ ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
     return managed;
 }
 
+// The calls of the managed class's table (scripts/engine/Resources.bindings).
+#include "Runtime/Loading/Managed/ResourcesBindings.calls.inc"
+
 void RegisterResourcesCalls()
 {
-// The calls of the managed class's table (scripts/engine/Resources.bindings).
-#define VELORA_CALLS_OF_Runtime_Loading_Managed_ResourcesBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Loading_Managed_ResourcesBindings
+    RegisterModuleCalls(kResourcesBindingsCalls);
 }
 }
 

@@ -66,15 +66,13 @@ void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
     operation->Release();
 }
 
+// SceneManager's calls (SceneManager.bindings), and Object's and
+// AsyncOperation's that their tables' "in" lines name here.
+#include "Runtime/Loading/Managed/SceneObjectBindings.calls.inc"
+
 void RegisterSceneObjectCalls()
 {
-    // SceneManager's calls (SceneManager.bindings), and Object's and
-    // AsyncOperation's that their tables' "in" lines name here.
-#define VELORA_CALLS_OF_Runtime_Loading_Managed_SceneObjectBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Loading_Managed_SceneObjectBindings
+    RegisterModuleCalls(kSceneObjectBindingsCalls);
 }
 }
 

@@ -154,7 +154,7 @@ void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
 }
 
 // The managed char is 16 bits; one byte of it travels.
-void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
+void BitStream_Serializec(ScriptingObjectPtr self, uint16_t* value)
 {
     NetworkStatePacker& packer = PackerOf(self);
     uint8_t byte = static_cast<uint8_t>(*value);
@@ -499,15 +499,13 @@ void RegisterScriptRPCName(const char* name, uint8_t)
         manager->RegisterRPCName(name);
 }
 
-void RegisterNetworkInternalCalls()
-{
 // The calls of the managed classes' tables (scripts/engine/NetworkPlayer.bindings,
 // NetworkViewID.bindings, NetworkView.bindings, NetworkMessageInfo.bindings, BitStream.bindings).
-#define VELORA_CALLS_OF_Runtime_Networking_Legacy_NetworkBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Networking_Legacy_NetworkBindings
+#include "Runtime/Networking/Legacy/NetworkBindings.calls.inc"
+
+void RegisterNetworkInternalCalls()
+{
+    RegisterModuleCalls(kNetworkBindingsCalls);
     // Scripts' state serialization joins the views with the bindings; a
     // hook installed earlier stays.
     NetworkScriptHooks hooks = GetNetworkScriptHooks();

@@ -63,24 +63,24 @@ bool MakeRay(const Vector3f& origin, const Vector3f& direction, Ray& ray)
     return true;
 }
 
-ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f& origin, const Vector3f& direction,
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction,
                                                           float maxDistance, int layerMask, int queryTriggerInteraction)
 {
     Ray ray;
-    if (!MakeRay(origin, direction, ray))
+    if (!MakeRay(*origin, *direction, ray))
         return ToManagedRaycastHits({});
     return ToManagedRaycastHits(
         PhysicsRaycastAll(ray, static_cast<uint32_t>(layerMask), queryTriggerInteraction, maxDistance));
 }
 
-bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f& origin, const Vector3f& direction,
+bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction,
                                                    ManagedRaycastHit* hit, float maxDistance, int layerMask,
                                                    int queryTriggerInteraction)
 {
     if (hit != nullptr)
         hit->collider = nullptr;
     Ray ray;
-    if (!MakeRay(origin, direction, ray))
+    if (!MakeRay(*origin, *direction, ray))
         return false;
     RaycastHit found;
     if (!PhysicsRaycast(ray, found, static_cast<uint32_t>(layerMask), queryTriggerInteraction, maxDistance))
@@ -100,9 +100,9 @@ void Rigidbody_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf
     *rotation = Self<Rigidbody>(self).GetRotation();
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, const Quaternionf& rotation)
+void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation)
 {
-    Self<Rigidbody>(self).MoveRotation(rotation);
+    Self<Rigidbody>(self).MoveRotation(*rotation);
 }
 
 bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self)
@@ -135,9 +135,9 @@ void BoxCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* c
     *center = Self<BoxCollider>(self).GetCenter();
 }
 
-void BoxCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f& center)
+void BoxCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* center)
 {
-    Self<BoxCollider>(self).SetCenter(center);
+    Self<BoxCollider>(self).SetCenter(*center);
 }
 
 void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f* size)
@@ -145,9 +145,9 @@ void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f* siz
     *size = Self<BoxCollider>(self).GetSize();
 }
 
-void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector3f& size)
+void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector3f* size)
 {
-    Self<BoxCollider>(self).SetSize(size);
+    Self<BoxCollider>(self).SetSize(*size);
 }
 
 void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
@@ -203,9 +203,9 @@ void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(ScriptingObjectPtr self, Vector3
     *center = Self<Rigidbody>(self).GetCenterOfMass();
 }
 
-void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, const Vector3f& center)
+void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, const Vector3f* center)
 {
-    Self<Rigidbody>(self).SetCenterOfMass(center);
+    Self<Rigidbody>(self).SetCenterOfMass(*center);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor(ScriptingObjectPtr self, Vector3f* tensor)
@@ -213,9 +213,9 @@ void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor(ScriptingObjectPtr self, Vector
     *tensor = Self<Rigidbody>(self).GetInertiaTensor();
 }
 
-void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(ScriptingObjectPtr self, const Vector3f& tensor)
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(ScriptingObjectPtr self, const Vector3f* tensor)
 {
-    Self<Rigidbody>(self).SetInertiaTensor(tensor);
+    Self<Rigidbody>(self).SetInertiaTensor(*tensor);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(ScriptingObjectPtr self, Quaternionf* rotation)
@@ -223,20 +223,18 @@ void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(ScriptingObjectPtr self
     *rotation = Self<Rigidbody>(self).GetInertiaTensorRotation();
 }
 
-void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(ScriptingObjectPtr self, const Quaternionf& rotation)
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(ScriptingObjectPtr self, const Quaternionf* rotation)
 {
-    Self<Rigidbody>(self).SetInertiaTensorRotation(rotation);
+    Self<Rigidbody>(self).SetInertiaTensorRotation(*rotation);
 }
+
+// The calls of the managed classes' tables (scripts/engine/Physics.bindings, Rigidbody.bindings, Collider.bindings,
+// BoxCollider.bindings, MeshCollider.bindings).
+#include "Runtime/Physics/Dynamics/PhysicsBindings.calls.inc"
 
 void RegisterPhysicsInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Physics.bindings, Rigidbody.bindings, Collider.bindings,
-// BoxCollider.bindings, MeshCollider.bindings).
-#define VELORA_CALLS_OF_Runtime_Physics_Dynamics_PhysicsBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Physics_Dynamics_PhysicsBindings
+    RegisterModuleCalls(kPhysicsBindingsCalls);
 }
 
 const bool s_PhysicsCallsEntered = AddInternalCallRegistrar(&RegisterPhysicsInternalCalls);

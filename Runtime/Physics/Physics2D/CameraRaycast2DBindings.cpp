@@ -18,7 +18,7 @@
 
 namespace
 {
-ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray3D* ray, float distance, int /*layerMask*/)
+ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int /*layerMask*/)
 {
     const Camera* camera = dynamic_cast<Camera*>(ScriptingObjectToObject<Object>(self));
     if (camera == nullptr)
@@ -37,14 +37,12 @@ ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray3D* ray
     return gameObject != nullptr ? GetOrCreateScriptingWrapper(gameObject) : nullptr;
 }
 
+// The calls of the managed classes' tables (scripts/engine/Camera.bindings' RaycastTry2D).
+#include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.calls.inc"
+
 void RegisterCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Camera.bindings' RaycastTry2D).
-#define VELORA_CALLS_OF_Runtime_Physics_Physics2D_CameraRaycast2DBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Physics_Physics2D_CameraRaycast2DBindings
+    RegisterModuleCalls(kCameraRaycast2DBindingsCalls);
 }
 }
 

@@ -46,23 +46,23 @@ ManagedRaycastHit2D ToManagedHit2D(const RaycastHit2D& hit)
                                hit.distance, hit.fraction, WrapperOrNull2D(hit.collider)};
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f& origin, const Vector2f& direction, float distance,
+int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance,
                                                     int layerMask, float minDepth, float maxDepth,
                                                     ManagedRaycastHit2D* hit)
 {
     RaycastHit2D found;
-    const int count = Raycast2D(origin, direction, layerMask, false, &found, 1, distance, minDepth, maxDepth);
+    const int count = Raycast2D(*origin, *direction, layerMask, false, &found, 1, distance, minDepth, maxDepth);
     if (count == 1 && hit != nullptr)
         *hit = ToManagedHit2D(found);
     return count;
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f& origin, const Vector2f& direction,
+ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* origin, const Vector2f* direction,
                                                             float distance, int layerMask, float minDepth,
                                                             float maxDepth)
 {
     std::vector<RaycastHit2D> hits;
-    RaycastAll2D(origin, direction, layerMask, false, hits, distance, minDepth, maxDepth);
+    RaycastAll2D(*origin, *direction, layerMask, false, hits, distance, minDepth, maxDepth);
     return ToManagedRaycastHits2D(hits.data(), static_cast<int>(hits.size()));
 }
 
@@ -89,14 +89,12 @@ void ClearPhysics2DScriptingClasses()
     g_Physics2DClasses = nullptr;
 }
 
+// The calls of the managed classes' tables (scripts/engine/Physics2D.bindings, Collider2D.bindings).
+#include "Runtime/Physics/Physics2D/Physics2DBindings.calls.inc"
+
 void RegisterPhysics2DInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Physics2D.bindings, Collider2D.bindings).
-#define VELORA_CALLS_OF_Runtime_Physics_Physics2D_Physics2DBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Physics_Physics2D_Physics2DBindings
+    RegisterModuleCalls(kPhysics2DBindingsCalls);
 }
 
 const bool s_Physics2DCallsEntered = AddInternalCallRegistrar(&RegisterPhysics2DInternalCalls);

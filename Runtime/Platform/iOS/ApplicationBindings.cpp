@@ -110,21 +110,13 @@ void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler()
         SetQuitRequested(true);
 }
 
-template <class Function>
-void Add(const char* name, Function* function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
+// The calls of the managed classes' tables (scripts/engine/Application.bindings, UnhandledExceptionHandler.bindings,
+// SystemInfo.bindings).
+#include "Runtime/Platform/iOS/ApplicationBindings.calls.inc"
 
 void RegisterApplicationInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Application.bindings, UnhandledExceptionHandler.bindings,
-// SystemInfo.bindings).
-#define VELORA_CALLS_OF_Runtime_Platform_iOS_ApplicationBindings
-#define ICALL(name, body) Add(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Platform_iOS_ApplicationBindings
+    RegisterModuleCalls(kApplicationBindingsCalls);
 }
 
 const bool s_ApplicationCallsEntered = AddInternalCallRegistrar(&RegisterApplicationInternalCalls);

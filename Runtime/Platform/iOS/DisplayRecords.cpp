@@ -65,14 +65,12 @@ void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int* width, int* heigh
     Display_CUSTOM_GetRenderingExtImpl(nativeDisplay, width, height);
 }
 
+// The calls of the managed classes' tables (scripts/engine/Display.bindings).
+#include "Runtime/Platform/iOS/DisplayRecords.calls.inc"
+
 void RegisterDisplayInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Display.bindings).
-#define VELORA_CALLS_OF_Runtime_Platform_iOS_DisplayRecords
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Platform_iOS_DisplayRecords
+    RegisterModuleCalls(kDisplayRecordsCalls);
 }
 
 const bool s_DisplayCallsEntered = AddInternalCallRegistrar(&RegisterDisplayInternalCalls);

@@ -551,21 +551,13 @@ void GCL_Dispose(ScriptingObjectPtr self)
     fields->native = nullptr;
 }
 
-template <class F>
-void AddGameCenterCall(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
+// The calls of the managed classes' tables (scripts/engine/GameCenterPlatform.bindings,
+// GcLeaderboard.bindings).
+#include "Runtime/Platform/iOS/GameCenter.calls.inc"
 
 void RegisterGameCenterInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/GameCenterPlatform.bindings,
-// GcLeaderboard.bindings).
-#define VELORA_CALLS_OF_Runtime_Platform_iOS_GameCenter
-#define ICALL(name, body) AddGameCenterCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Platform_iOS_GameCenter
+    RegisterModuleCalls(kGameCenterCalls);
 }
 
 const bool s_GameCenterCallsEntered = AddInternalCallRegistrar(&RegisterGameCenterInternalCalls);

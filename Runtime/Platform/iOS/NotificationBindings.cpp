@@ -203,21 +203,13 @@ void RN_Destroy(ScriptingObjectPtr self)
     FirstField(self) = nullptr;
 }
 
-template <class F>
-void AddNotificationCall(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
+// The calls of the managed classes' tables (scripts/engine/LocalNotification.bindings,
+// RemoteNotification.bindings).
+#include "Runtime/Platform/iOS/NotificationBindings.calls.inc"
 
 void RegisterNotificationInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/LocalNotification.bindings,
-// RemoteNotification.bindings).
-#define VELORA_CALLS_OF_Runtime_Platform_iOS_NotificationBindings
-#define ICALL(name, body) AddNotificationCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Platform_iOS_NotificationBindings
+    RegisterModuleCalls(kNotificationBindingsCalls);
 }
 
 const bool s_NotificationCallsEntered = AddInternalCallRegistrar(&RegisterNotificationInternalCalls);

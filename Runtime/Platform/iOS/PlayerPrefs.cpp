@@ -146,19 +146,11 @@ void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
     PlayerPrefs::DeleteKey(ICallString(key).ToUTF8());
 }
 
-template <class F>
-const void* PrefsBody(F function)
-{
-    return reinterpret_cast<const void*>(function);
-}
+#include "Runtime/Platform/iOS/PlayerPrefs.calls.inc"
 
 void RegisterPlayerPrefsInternalCalls()
 {
-#define VELORA_CALLS_OF_Runtime_Platform_iOS_PlayerPrefs
-#define ICALL(name, body) scripting_add_internal_call(name, PrefsBody(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Platform_iOS_PlayerPrefs
+    RegisterModuleCalls(kPlayerPrefsCalls);
 }
 
 const bool s_PlayerPrefsCallsEntered = AddInternalCallRegistrar(&RegisterPlayerPrefsInternalCalls);

@@ -94,14 +94,12 @@ bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(ScriptingObjectPtr self)
     return RecordOf(self) != nullptr && TouchScreenKeyboard::WasCanceled();
 }
 
+// The calls of the managed class's table (scripts/engine/TouchScreenKeyboard.bindings).
+#include "Runtime/Platform/iOS/TouchScreenKeyboardBindings.calls.inc"
+
 void RegisterTouchScreenKeyboardInternalCalls()
 {
-// The calls of the managed class's table (scripts/engine/TouchScreenKeyboard.bindings).
-#define VELORA_CALLS_OF_Runtime_Platform_iOS_TouchScreenKeyboardBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Platform_iOS_TouchScreenKeyboardBindings
+    RegisterModuleCalls(kTouchScreenKeyboardBindingsCalls);
 }
 
 const bool s_KeyboardCallsEntered = AddInternalCallRegistrar(&RegisterTouchScreenKeyboardInternalCalls);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -75,12 +76,6 @@ const T* ListElements(ScriptingObjectPtr list, uint32_t& count)
     const int32_t size = managed->size < 0 ? 0 : (managed->size > length ? length : managed->size);
     count = uint32_t(size);
     return size > 0 ? static_cast<const T*>(scripting_array_element_ptr(managed->items, 0, sizeof(T))) : nullptr;
-}
-
-template <class F>
-void AddCall(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
 }
 
 void RegisterMeshCalls();

@@ -99,13 +99,11 @@ void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments* arguments)
 
 namespace RenderingBindings
 {
+// The calls of the managed classes' tables (scripts/engine/Graphics.bindings).
+#include "Runtime/Renderers/Managed/DrawTextureBindings.calls.inc"
+
 void RegisterDrawTextureCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Graphics.bindings).
-#define VELORA_CALLS_OF_Runtime_Renderers_Managed_DrawTextureBindings
-#define ICALL(name, body) AddCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_DrawTextureBindings
+    RegisterModuleCalls(kDrawTextureBindingsCalls);
 }
 }

@@ -14,7 +14,6 @@
 
 namespace
 {
-using RenderingBindings::AddCall;
 
 // The script's modes: lines, triangles, triangle strip, quads.
 bool PrimitiveOfMode(int mode, int& primitive)
@@ -99,13 +98,11 @@ void GL_CUSTOM_IssuePluginEvent(int eventID)
 
 namespace RenderingBindings
 {
+// The calls of the managed classes' tables (scripts/engine/GL.bindings).
+#include "Runtime/Renderers/Managed/GLBindings.calls.inc"
+
 void RegisterGLCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/GL.bindings).
-#define VELORA_CALLS_OF_Runtime_Renderers_Managed_GLBindings
-#define ICALL(name, body) AddCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_GLBindings
+    RegisterModuleCalls(kGLBindingsCalls);
 }
 }

@@ -248,15 +248,13 @@ bool g_Entered = false;
 
 namespace RenderingBindings
 {
-void RegisterMaterialCalls()
-{
 // The calls of the managed classes' tables (scripts/engine/Shader.bindings,
 // Material.bindings, QualitySettings.bindings).
-#define VELORA_CALLS_OF_Runtime_Renderers_Managed_MaterialBindings
-#define ICALL(name, body) AddCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_MaterialBindings
+#include "Runtime/Renderers/Managed/MaterialBindings.calls.inc"
+
+void RegisterMaterialCalls()
+{
+    RegisterModuleCalls(kMaterialBindingsCalls);
 }
 }
 

@@ -451,13 +451,11 @@ int Renderer_Get_Custom_PropSortingOrder(ScriptingObjectPtr self)
 
 namespace RenderingBindings
 {
+// The calls of the managed classes' tables (scripts/engine/Mesh.bindings, MeshFilter.bindings, Renderer.bindings).
+#include "Runtime/Renderers/Managed/MeshBindings.calls.inc"
+
 void RegisterMeshCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Mesh.bindings, MeshFilter.bindings, Renderer.bindings).
-#define VELORA_CALLS_OF_Runtime_Renderers_Managed_MeshBindings
-#define ICALL(name, body) AddCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_MeshBindings
+    RegisterModuleCalls(kMeshBindingsCalls);
 }
 }

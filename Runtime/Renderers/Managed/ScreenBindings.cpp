@@ -6,7 +6,6 @@
 
 namespace
 {
-using RenderingBindings::AddCall;
 
 int Screen_Get_Custom_PropWidth()
 {
@@ -99,13 +98,11 @@ void Screen_Set_Custom_PropSleepTimeout(int timeout)
 
 namespace RenderingBindings
 {
+// The calls of the managed classes' tables (scripts/engine/Screen.bindings).
+#include "Runtime/Renderers/Managed/ScreenBindings.calls.inc"
+
 void RegisterScreenCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Screen.bindings).
-#define VELORA_CALLS_OF_Runtime_Renderers_Managed_ScreenBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_ScreenBindings
+    RegisterModuleCalls(kScreenBindingsCalls);
 }
 }

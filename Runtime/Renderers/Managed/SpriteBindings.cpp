@@ -102,14 +102,12 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 
 namespace RenderingBindings
 {
-void RegisterSpriteCalls()
-{
 // The calls of the managed classes' tables (scripts/engine/Sprite.bindings,
 // DataUtility.bindings, SortingLayer.bindings, TextAsset.bindings).
-#define VELORA_CALLS_OF_Runtime_Renderers_Managed_SpriteBindings
-#define ICALL(name, body) AddCall(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_SpriteBindings
+#include "Runtime/Renderers/Managed/SpriteBindings.calls.inc"
+
+void RegisterSpriteCalls()
+{
+    RegisterModuleCalls(kSpriteBindingsCalls);
 }
 }

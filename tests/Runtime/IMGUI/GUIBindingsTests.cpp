@@ -124,7 +124,7 @@ protected:
 TEST_F(GUIBindingsTest, EveryGUICallOfTheEnginesTableResolvesToItsBody)
 {
     std::set<std::string> registered;
-    for (const IMGUIInternalCall& call : GetIMGUIInternalCalls())
+    for (const ModuleInternalCall& call : GetIMGUIInternalCalls())
     {
         EXPECT_TRUE(registered.insert(call.name).second) << "registered twice: " << call.name;
         EXPECT_EQ(zarvik_resolve_icall(call.name), call.body) << call.name;

@@ -63,11 +63,10 @@ GAUGE_PROPERTY(depth)
     }
 GAUGE_FIELD(width, m_Width, float)
 #undef GAUGE_FIELD
+#include "Runtime/Gauge/GaugeBindings.calls.inc"
 void RegisterGaugeCalls()
 {
-#define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings
-#define ICALL(name, body) Add(name, body);
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
+    RegisterModuleCalls(kGaugeBindingsCalls);
 }
 """
 
@@ -334,14 +333,18 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (written["scripts/engine/Gauge.bindings.inc"],
              '.implements(IListener::zarvik_class, {zarvik_class_get_method_from_name(Gauge::zarvik_class, "Hear", '
              '1)})'),
-            # The listed registrar's calls, under its tag (a body a macro of
-            # the module makes among them); the engine's list holds the name
-            # for it.
-            (written["Runtime/Scripting/ModuleInternalCalls.inc"],
-             '#ifdef VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n'
-             'ICALL("KovexEngine.Gauge::get_level", &Gauge_Get_Custom_PropLevel)\n'
-             'ICALL("KovexEngine.Gauge::get_depth", &Gauge_get_depth)\n'
-             'ICALL("KovexEngine.Gauge::get_width", &Gauge_get_width)\n#endif\n'),
+            # The listed registrar's calls in its own file (a body a macro of
+            # the module makes among them), each body in its line's native
+            # signature under the line's place; the engine's list holds the
+            # name for it.
+            (written["Runtime/Gauge/GaugeBindings.calls.inc"],
+             'const ModuleInternalCall kGaugeBindingsCalls[] = {\n'
+             '#line 7 "scripts/engine/Gauge.bindings"\n'
+             '    ModuleCall<int32_t(ScriptingObjectPtr)>("KovexEngine.Gauge::get_level", &Gauge_Get_Custom_PropLevel),\n'
+             '#line 8 "scripts/engine/Gauge.bindings"\n'
+             '    ModuleCall<float(ScriptingObjectPtr)>("KovexEngine.Gauge::get_depth", &Gauge_get_depth),\n'
+             '#line 13 "scripts/engine/Gauge.bindings"\n'
+             '    ModuleCall<float(ScriptingObjectPtr)>("KovexEngine.Gauge::get_width", &Gauge_get_width),\n};\n'),
             (written["Runtime/Scripting/ManagedInternalCalls.inc"], 'ICALL("KovexEngine.Gauge::get_level", nullptr)'),
         ]
         for text, expected in cases:
@@ -437,12 +440,52 @@ class MakeManagedBindingsTest(unittest.TestCase):
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 
+    def test_a_module_body_of_another_signature_does_not_build(self):
+        """A listed module's registration file takes each body as its table
+        line's native signature: with the bodies as the lines give them it
+        compiles; a body whose result or parameters differ does not, and the
+        compiler names the table's line."""
+        code, output, written = run(good_tree())
+        self.assertEqual(code, 0, output)
+        bodies = {
+            "Gauge_Get_Custom_PropLevel": "int32_t Gauge_Get_Custom_PropLevel(ScriptingObjectPtr)",
+            "Gauge_get_depth": "float Gauge_get_depth(ScriptingObjectPtr)",
+            "Gauge_get_width": "float Gauge_get_width(ScriptingObjectPtr)",
+        }
+        cases = [
+            (None, None, None),
+            ("Gauge_Get_Custom_PropLevel", "double Gauge_Get_Custom_PropLevel(ScriptingObjectPtr)",
+             "scripts/engine/Gauge.bindings:7:"),
+            ("Gauge_get_depth", "float Gauge_get_depth(ScriptingObjectPtr, int32_t)", "scripts/engine/Gauge.bindings:8:"),
+            ("Gauge_get_width", "float Gauge_get_width(const void*)", "scripts/engine/Gauge.bindings:13:"),
+        ]
+        for body, declaration, failing_line in cases:
+            with self.subTest(body=body), tempfile.TemporaryDirectory() as root:
+                with open(os.path.join(root, "calls.inc"), "w", encoding="utf-8") as f:
+                    f.write(written["Runtime/Gauge/GaugeBindings.calls.inc"])
+                declared = dict(bodies)
+                if body:
+                    declared[body] = declaration
+                source = ("#include <cstdint>\ntypedef struct ZarvikObject* ScriptingObjectPtr;\n"
+                          "struct ModuleInternalCall\n{\n    const char* name;\n    const void* body;\n};\n"
+                          "template <class Signature>\nModuleInternalCall ModuleCall(const char* name, Signature* body)\n"
+                          "{\n    return {name, reinterpret_cast<const void*>(body)};\n}\n" +
+                          "".join(f"{d} {{ return 0; }}\n" for d in declared.values()) + '#include "calls.inc"\n')
+                result = subprocess.run(["c++", "-std=c++20", "-fsyntax-only", "-I", root, "-x", "c++", "-"],
+                                        input=source, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                        timeout=120)
+                if failing_line is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertNotEqual(result.returncode, 0, result.stdout)
+                    self.assertIn(failing_line, result.stdout)
+
     def test_refused_tables(self):
         missing_body = good_tree()
         missing_body["Runtime/Math/QuaternionBindings.cpp"] = "void Other()\n{\n}\n"
         unlisted = good_tree()
         unlisted["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace(
-            "#define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n", "")
+            '#include "Runtime/Gauge/GaugeBindings.calls.inc"\n', "")
         by_hand = good_tree()
         by_hand["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE + 'const char* k = "KovexEngine.Gauge::get_level";\n'
         unmade = good_tree()
@@ -471,7 +514,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (missing_body, "scripts/engine/Quaternion.bindings:5: native body Quaternion_CUSTOM_INTERNAL_CALL_Turn is not defined "
                            "in Runtime/Math/QuaternionBindings.cpp"),
             (unlisted, "scripts/engine/Gauge.bindings:7: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
-            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:25: KovexEngine.Gauge::get_level is registered or asked for by "
+            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:24: KovexEngine.Gauge::get_level is registered or asked for by "
                       "hand; its table scripts/engine/Gauge.bindings registers it"),
             (unmade, "scripts/engine/Gauge.bindings:8: native body Gauge_get_depth is not defined in "
                      "Runtime/Gauge/GaugeBindings.cpp"),
@@ -609,15 +652,13 @@ class MakeManagedBindingsTest(unittest.TestCase):
                       "        .done();", written["scripts/ui/IKnob.bindings.inc"])
 
     def test_listed_module_of_a_line(self):
-        """A module a line names with "in" registers that call from the
-        generated list, under its own tag, when the table says so; such a
+        """A module a line names with "in" registers that call from its own
+        generated file when the table says so; such a
         module that still names the key by hand, or that does not include
         its list, is refused."""
         lens_effects = ("void Lens_Render(ScriptingObjectPtr self)\n{\n}\n"
-                        "void RegisterLensEffectsCalls()\n{\n"
-                        "#define VELORA_CALLS_OF_Runtime_Lens_LensEffects\n"
-                        "#define ICALL(name, body) Add(name, body);\n"
-                        '#include "Runtime/Scripting/ModuleInternalCalls.inc"\n}\n')
+                        '#include "Runtime/Lens/LensEffects.calls.inc"\n'
+                        "void RegisterLensEffectsCalls()\n{\n    RegisterModuleCalls(kLensEffectsCalls);\n}\n")
         files = {
             "Runtime/Lens/LensBindings.cpp": "void Lens_Zoom(ScriptingObjectPtr self)\n{\n}\n",
             "Runtime/Lens/LensEffects.cpp": lens_effects,
@@ -629,20 +670,20 @@ class MakeManagedBindingsTest(unittest.TestCase):
         }
         code, output, written = run(files)
         self.assertEqual(code, 0, output)
-        self.assertIn('#ifdef VELORA_CALLS_OF_Runtime_Lens_LensEffects\n'
-                      'ICALL("KovexEngine.Lens::Render", &Lens_Render)\n#endif\n',
-                      written["Runtime/Scripting/ModuleInternalCalls.inc"])
+        self.assertIn('const ModuleInternalCall kLensEffectsCalls[] = {\n#line 5 "scripts/engine/Lens.bindings"\n'
+                      '    ModuleCall<void(ScriptingObjectPtr)>("KovexEngine.Lens::Render", &Lens_Render),\n};\n',
+                      written["Runtime/Lens/LensEffects.calls.inc"])
         # The engine's list holds the name for the module.
         self.assertIn('ICALL("KovexEngine.Lens::Render", nullptr)\n', written["Runtime/Scripting/ManagedInternalCalls.inc"])
         self.assertIn('ICALL("KovexEngine.Lens::Zoom", &Lens_Zoom)\n', written["Runtime/Scripting/ManagedInternalCalls.inc"])
         by_hand = dict(files)
         by_hand["Runtime/Lens/LensEffects.cpp"] = lens_effects + 'const char* k = "KovexEngine.Lens::Render";\n'
         unlisted = dict(files)
-        unlisted["Runtime/Lens/LensEffects.cpp"] = lens_effects.replace("#define VELORA_CALLS_OF_Runtime_Lens_LensEffects\n", "")
+        unlisted["Runtime/Lens/LensEffects.cpp"] = lens_effects.replace('#include "Runtime/Lens/LensEffects.calls.inc"\n', "")
         misspelt = dict(files)
         misspelt["scripts/engine/Lens.bindings"] = files["scripts/engine/Lens.bindings"].replace(" listed\n", "\n")
         for tree, message in [
-                (by_hand, "Runtime/Lens/LensEffects.cpp:10: KovexEngine.Lens::Render is registered or asked for by hand"),
+                (by_hand, "Runtime/Lens/LensEffects.cpp:9: KovexEngine.Lens::Render is registered or asked for by hand"),
                 (unlisted, "scripts/engine/Lens.bindings:5: Runtime/Lens/LensEffects.cpp does not register its list"),
                 (misspelt, "scripts/engine/Lens.bindings:3: expected 'module <file> listed'")]:
             with self.subTest(message=message):

@@ -171,14 +171,12 @@ ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonRe
     return GetOrCreateScriptingWrapper(texture);
 }
 
+// The calls of the managed class's table (scripts/engine/WWW.bindings).
+#include "Runtime/Networking/WebRequest/Managed/WWWBindings.calls.inc"
+
 void RegisterCalls()
 {
-// The calls of the managed class's table (scripts/engine/WWW.bindings).
-#define VELORA_CALLS_OF_Runtime_Networking_WebRequest_Managed_WWWBindings
-#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
-#include "Runtime/Scripting/ModuleInternalCalls.inc"
-#undef ICALL
-#undef VELORA_CALLS_OF_Runtime_Networking_WebRequest_Managed_WWWBindings
+    RegisterModuleCalls(kWWWBindingsCalls);
 }
 }
 

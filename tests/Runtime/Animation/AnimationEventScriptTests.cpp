@@ -68,6 +68,24 @@ void OnNothing(TestEngineObject*, const ZarvikMethod*)
 {
     g_Heard.push_back("nothing");
 }
+void OnCount(TestEngineObject*, int32_t value, const ZarvikMethod*)
+{
+    g_Heard.push_back("int " + std::to_string(value));
+}
+// Registered with its parameter typed by an enum over Int32.
+void OnMood(TestEngineObject*, int32_t value, const ZarvikMethod*)
+{
+    g_Heard.push_back("enum " + std::to_string(value));
+}
+struct Offset
+{
+    float x, y, z;
+    static inline ZarvikClass* zarvik_class;
+};
+void OnOffset(TestEngineObject*, Offset, const ZarvikMethod*)
+{
+    g_Heard.push_back("offset");
+}
 void Ctor(TestEngineObject*, const ZarvikMethod*) {}
 
 // Results: the core System.Collections.IEnumerator, and a script's own type
@@ -127,6 +145,8 @@ ZarvikClass* ListenerClass()
         ZarvikImage* image = zarvik::register_image("AnimationEvents.dll");
         CoreEnumerator::zarvik_class = zarvik::corlib().ienumerator;
         EventRoutine::zarvik_class = RoutineClass(image);
+        zarvik::register_enum(image, "Listeners", "Mood", zarvik::corlib().int32);
+        Offset::zarvik_class = zarvik::ClassDef<Offset>(image, "Listeners", "Offset").done();
         LookalikeEnumerator::zarvik_class =
             zarvik::ClassDef<LookalikeEnumerator>(image, "Listeners", "IEnumerator").done();
         ZarvikClass* klass =
@@ -140,6 +160,10 @@ ZarvikClass* ListenerClass()
                 .method<&OnTwo>("OnTwo")
                 .method<&OnNothing>("OnNothing")
                 .method<&OnRoutine>("OnRoutine")
+                .method<&OnCount>("OnCount")
+                .method<&OnMood>("OnMood")
+                .enum_param(0, "Listeners", "Mood")
+                .method<&OnOffset>("OnOffset")
                 .method<&OnLookalike>("OnLookalike")
                 .done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
@@ -197,6 +221,8 @@ TEST_F(AnimationEventScripts, EveryBehaviourGetsTheParameterItsMethodTakes)
     event.time = 0.75f;
     EXPECT_EQ(Fire("OnFloat"), (std::vector<std::string>{"float 2.500000", "float 2.500000"}));
     EXPECT_EQ(Fire("OnText"), (std::vector<std::string>{"string hello", "string hello"}));
+    EXPECT_EQ(Fire("OnCount"), (std::vector<std::string>{"int 7", "int 7"}));
+    EXPECT_EQ(Fire("OnMood"), (std::vector<std::string>{"enum 7", "enum 7"}));
     EXPECT_EQ(Fire("OnNothing"), (std::vector<std::string>{"nothing", "nothing"}));
     EXPECT_TRUE(Fire("Missing").empty());
 
@@ -234,7 +260,7 @@ TEST_F(AnimationEventScripts, AnUnsupportedSignatureIsReportedPerBehaviour)
 {
     ClipPtr clip = MakeClip();
     event.objectReferenceParameter = clip.get();
-    for (const char* function : {"OnTwo", "OnTransform"})
+    for (const char* function : {"OnTwo", "OnTransform", "OnOffset"})
     {
         SCOPED_TRACE(function);
         LogCapture log;

@@ -157,3 +157,41 @@ TEST_F(LegacyAnimationEvents, AnInactiveGameObjectHearsNothing)
     EXPECT_TRUE(FireEvent(event, *animation, nullptr, nullptr, nullptr));
     EXPECT_EQ(g_Fired, "a");
 }
+
+// Setting the time ends the state's events for this update (b is not
+// heard although the frame passes it); the next update seeks from the time
+// set.
+TEST_F(LegacyAnimationEvents, AHandlerThatSetsTheTimeEndsTheWalkAndTheNextUpdateSeeksFromIt)
+{
+    PlayClip(kWrapModeLoop, {{0.2f, "a"}, {0.4f, "b"}, {0.85f, "c"}});
+    AnimationState* state = animation->GetState("clip");
+    g_OnEvent = [&](AnimationEvent& event)
+    {
+        if (std::string(event.functionName.c_str()) == "a")
+            state->SetTime(0.8);
+    };
+    Frame(0);
+    EXPECT_EQ(Frame(0.5), "a");
+    g_OnEvent = nullptr;
+    EXPECT_EQ(Frame(0.6), "c");
+}
+
+// Only the direction changed: the state is placed on the event and walks
+// back from the one before it, so the event itself is not heard again.
+TEST_F(LegacyAnimationEvents, AHandlerThatTurnsItsStateBackStaysOnTheEvent)
+{
+    PlayClip(kWrapModeLoop, {{0.2f, "a"}, {0.4f, "b"}, {0.85f, "c"}});
+    AnimationState* state = animation->GetState("clip");
+    g_OnEvent = [&](AnimationEvent& event)
+    {
+        if (std::string(event.functionName.c_str()) == "b")
+            state->SetSpeed(-1);
+    };
+    Frame(0);
+    EXPECT_EQ(Frame(0.5), "a b");
+    EXPECT_FLOAT_EQ(state->GetWrappedTime(), 0.4f);
+    g_OnEvent = nullptr;
+    EXPECT_EQ(Frame(0.8), "a");
+    EXPECT_EQ(Frame(1.0), "") << "below the start the walk goes on from the end, down to 0.9";
+    EXPECT_EQ(Frame(1.1), "c");
+}

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -158,10 +159,9 @@ void CallBehaviour(AnimationEvent& event, MonoBehaviour& behaviour)
     SetDisallowDestroyImmediate(true);
     ScriptingObjectPtr result = call.Invoke();
     SetDisallowDestroyImmediate(disallowed);
-    ScriptingTypePtr returns = scripting_method_get_return_type(method);
-    ScriptingClassPtr returnClass = returns != nullptr ? scripting_type_get_class_or_element_class(returns) : nullptr;
-    if (result != nullptr && returnClass != nullptr &&
-        std::strcmp(scripting_class_get_name(returnClass), "IEnumerator") == 0)
+    // Only the core enumerator interface: a script's own type of that name
+    // is no coroutine.
+    if (result != nullptr && ScriptingMethodReturnsEnumerator(method))
         behaviour.StartCoroutineWithEnumerator(result);
 }
 }

@@ -68,7 +68,73 @@ void OnNothing(TestEngineObject*, const ZarvikMethod*)
 {
     g_Heard.push_back("nothing");
 }
+void OnCount(TestEngineObject*, int32_t value, const ZarvikMethod*)
+{
+    g_Heard.push_back("int " + std::to_string(value));
+}
+// Registered with its parameter typed by an enum over Int32.
+void OnMood(TestEngineObject*, int32_t value, const ZarvikMethod*)
+{
+    g_Heard.push_back("enum " + std::to_string(value));
+}
+struct Offset
+{
+    float x, y, z;
+    static inline ZarvikClass* zarvik_class;
+};
+void OnOffset(TestEngineObject*, Offset, const ZarvikMethod*)
+{
+    g_Heard.push_back("offset");
+}
 void Ctor(TestEngineObject*, const ZarvikMethod*) {}
+
+// Results: the core System.Collections.IEnumerator, and a script's own type
+// of that name in another namespace, which is no enumerator.
+struct CoreEnumerator : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct LookalikeEnumerator : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct EventRoutine : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+bool EventRoutine_MoveNext(EventRoutine*, const ZarvikMethod*)
+{
+    g_Heard.push_back("routine moves");
+    return false;
+}
+ZarvikObject* EventRoutine_Current(EventRoutine*, const ZarvikMethod*)
+{
+    return nullptr;
+}
+void EventRoutine_Reset(EventRoutine*, const ZarvikMethod*) {}
+CoreEnumerator* OnRoutine(TestEngineObject*, const ZarvikMethod*)
+{
+    g_Heard.push_back("routine");
+    return reinterpret_cast<CoreEnumerator*>(zarvik_object_new(EventRoutine::zarvik_class));
+}
+LookalikeEnumerator* OnLookalike(TestEngineObject*, const ZarvikMethod*)
+{
+    g_Heard.push_back("lookalike");
+    return reinterpret_cast<LookalikeEnumerator*>(zarvik_object_new(LookalikeEnumerator::zarvik_class));
+}
+
+ZarvikClass* RoutineClass(ZarvikImage* image)
+{
+    zarvik::ClassDef<EventRoutine> def(image, "", "EventRoutine");
+    def.method<&EventRoutine_MoveNext>("MoveNext");
+    const ZarvikMethod* moveNext = def.last_method();
+    def.method<&EventRoutine_Current>("get_Current");
+    const ZarvikMethod* current = def.last_method();
+    def.method<&EventRoutine_Reset>("Reset");
+    const ZarvikMethod* reset = def.last_method();
+    def.implements(zarvik::corlib().ienumerator, {moveNext, current, reset});
+    return def.done();
+}
 
 ZarvikClass* ListenerClass()
 {
@@ -77,6 +143,12 @@ ZarvikClass* ListenerClass()
         ObjectParameter::zarvik_class = GetTestEngineClasses().object;
         TransformParameter::zarvik_class = GetTestEngineClasses().transform;
         ZarvikImage* image = zarvik::register_image("AnimationEvents.dll");
+        CoreEnumerator::zarvik_class = zarvik::corlib().ienumerator;
+        EventRoutine::zarvik_class = RoutineClass(image);
+        zarvik::register_enum(image, "Listeners", "Mood", zarvik::corlib().int32);
+        Offset::zarvik_class = zarvik::ClassDef<Offset>(image, "Listeners", "Offset").done();
+        LookalikeEnumerator::zarvik_class =
+            zarvik::ClassDef<LookalikeEnumerator>(image, "Listeners", "IEnumerator").done();
         ZarvikClass* klass =
             zarvik::ClassDef<TestEngineObject>(image, "", "EventListener", GetTestEngineClasses().monoBehaviour)
                 .method<&Ctor>(".ctor")
@@ -87,6 +159,12 @@ ZarvikClass* ListenerClass()
                 .method<&OnTransform>("OnTransform")
                 .method<&OnTwo>("OnTwo")
                 .method<&OnNothing>("OnNothing")
+                .method<&OnRoutine>("OnRoutine")
+                .method<&OnCount>("OnCount")
+                .method<&OnMood>("OnMood")
+                .enum_param(0, "Listeners", "Mood")
+                .method<&OnOffset>("OnOffset")
+                .method<&OnLookalike>("OnLookalike")
                 .done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
         return klass;
@@ -143,6 +221,8 @@ TEST_F(AnimationEventScripts, EveryBehaviourGetsTheParameterItsMethodTakes)
     event.time = 0.75f;
     EXPECT_EQ(Fire("OnFloat"), (std::vector<std::string>{"float 2.500000", "float 2.500000"}));
     EXPECT_EQ(Fire("OnText"), (std::vector<std::string>{"string hello", "string hello"}));
+    EXPECT_EQ(Fire("OnCount"), (std::vector<std::string>{"int 7", "int 7"}));
+    EXPECT_EQ(Fire("OnMood"), (std::vector<std::string>{"enum 7", "enum 7"}));
     EXPECT_EQ(Fire("OnNothing"), (std::vector<std::string>{"nothing", "nothing"}));
     EXPECT_TRUE(Fire("Missing").empty());
 
@@ -180,7 +260,7 @@ TEST_F(AnimationEventScripts, AnUnsupportedSignatureIsReportedPerBehaviour)
 {
     ClipPtr clip = MakeClip();
     event.objectReferenceParameter = clip.get();
-    for (const char* function : {"OnTwo", "OnTransform"})
+    for (const char* function : {"OnTwo", "OnTransform", "OnOffset"})
     {
         SCOPED_TRACE(function);
         LogCapture log;
@@ -192,4 +272,15 @@ TEST_F(AnimationEventScripts, AnUnsupportedSignatureIsReportedPerBehaviour)
     }
     event.objectReferenceParameter = nullptr;
     EXPECT_EQ(Fire("OnTransform"), (std::vector<std::string>{"transform", "transform"})) << "no object passes as null";
+}
+
+// A handler whose result is an enumerator runs as a coroutine of its
+// behaviour; a result of a script's own type that only shares the name
+// starts nothing.
+TEST_F(AnimationEventScripts, AnEnumeratorResultRunsAsACoroutine)
+{
+    LogCapture log;
+    EXPECT_EQ(Fire("OnRoutine"), (std::vector<std::string>{"routine", "routine moves", "routine", "routine moves"}));
+    EXPECT_EQ(Fire("OnLookalike"), (std::vector<std::string>{"lookalike", "lookalike"}));
+    EXPECT_EQ(log.Count("Coroutine couldn't be started!"), 0u);
 }

@@ -119,6 +119,10 @@ TEST(AnimationScriptCalls, StateObjectsAreOnePerStateAndForgetADeletedState)
     setTime(first, 1.25f);
     EXPECT_FLOAT_EQ(getTime(first), 1.25f);
     EXPECT_DOUBLE_EQ(animation->GetState("Walk")->GetTime(), 1.25);
+    // Kept as a double, read as the float nearest to it.
+    animation->GetState("Walk")->SetTime(16777217.25);
+    EXPECT_EQ(getTime(first), float(16777217.25));
+    setTime(first, 1.25f);
     setSpeed(first, -2.0f);
     EXPECT_FLOAT_EQ(getSpeed(first), -2.0f);
     setLayer(second, 3);
@@ -132,4 +136,10 @@ TEST(AnimationScriptCalls, StateObjectsAreOnePerStateAndForgetADeletedState)
     DestroyHierarchy(root);
     EXPECT_EQ(RaisedBy([&] { getTime(first); }), "NullReferenceException: GetRef");
     EXPECT_EQ(RaisedBy([&] { getName(nullptr); }), "NullReferenceException: GetRef");
+    // The component's own calls find no component behind its wrapper.
+    auto count = Resolve<int (*)(ScriptingObjectPtr)>("KovexEngine.Animation::GetStateCount");
+    auto playing = Resolve<bool (*)(ScriptingObjectPtr)>("KovexEngine.Animation::get_isPlaying");
+    EXPECT_EQ(RaisedBy([&] { stateAt(self, 0); }), "NullReferenceException: ");
+    EXPECT_EQ(RaisedBy([&] { count(self); }), "NullReferenceException: ");
+    EXPECT_EQ(RaisedBy([&] { playing(nullptr); }), "NullReferenceException: ");
 }

@@ -7,6 +7,7 @@
 # A library that includes what it writes calls velora_use_managed_bindings.
 set(VELORA_BINDINGS_DIR ${CMAKE_BINARY_DIR}/bindings)
 file(GLOB_RECURSE velora_binding_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/*.bindings)
+file(GLOB velora_binding_tool_modules CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bindings/*.py)
 file(GLOB_RECURSE velora_binding_native_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/Runtime/*.cpp ${CMAKE_SOURCE_DIR}/Runtime/*.h ${CMAKE_SOURCE_DIR}/Runtime/*.inc
      ${CMAKE_SOURCE_DIR}/Classes/*.cpp ${CMAKE_SOURCE_DIR}/Classes/*.h
@@ -33,7 +34,8 @@ add_custom_command(
   OUTPUT ${velora_binding_outputs}
   COMMAND ${CMAKE_SOURCE_DIR}/tools/make-managed-bindings --source ${CMAKE_SOURCE_DIR} --out ${VELORA_BINDINGS_DIR}
           --scan Runtime --scan Classes --scan scripts ${velora_binding_tables}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-managed-bindings ${velora_binding_tables} ${velora_binding_native_sources}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-managed-bindings ${velora_binding_tool_modules} ${velora_binding_tables}
+          ${velora_binding_native_sources}
   COMMENT "Making the managed bindings from their tables"
   VERBATIM)
 add_custom_target(velora_managed_bindings DEPENDS ${velora_binding_outputs})

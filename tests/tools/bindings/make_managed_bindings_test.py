@@ -539,6 +539,37 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
 
+    def test_faulty_lines_stop_the_generator_at_their_line(self):
+        """Each faulty line, added to a table that the generator takes, stops
+        it with the table's file and line and what is wrong there."""
+        where = "scripts/engine/Gauge.bindings:14: "
+        cases = [
+            ("float Measure(Vectr3 at)\n", "unknown type 'Vectr3': no table, 'type' or 'enum' line declares it"),
+            ("float get_depth() = get_depth() Gauge_get_depth\n",
+             "a second line for the wrapper Gauge_get_depth (the first is scripts/engine/Gauge.bindings:8); an "
+             "overload needs an 'as' suffix of its own"),
+            ("float get_depthAt(int level) = get_depthAt(level) Gauge_get_depth\n",
+             "Gauge_get_depth is reached as float(ScriptingObjectPtr, int32_t) here but as float(ScriptingObjectPtr) "
+             "at scripts/engine/Gauge.bindings:8"),
+            ("float get_size\n", "expected a method, '<ret> <name>(<type> <param>, ...)', or another form of line"),
+            ("get_size()\n", "a method names its result type before its name"),
+            ("public float get_size()\n", "'public' is no modifier (static, virtual, internal or inline)"),
+            ("float get_size() as = get_size() Gauge_get_width\n", "'as' names no wrapper suffix"),
+            ("float get_size() trailing\n", "unexpected 'trailing' after the method's parameters"),
+            ("float get_size() = get_size\n",
+             "expected '= [static] <call>(<argument>, ...) <NativeBody>' after the method's parameters"),
+            ("float get_size() = get_size()\n", "the call get_size names no native body"),
+            ("float get_size() = get_size() Gauge_get_width in\n", "'in' names no file"),
+            ("float get_size() = get_size() Gauge_get_width extra\n", "unexpected 'extra' after the native body"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                tree = good_tree()
+                tree["scripts/engine/Gauge.bindings"] = GAUGE + line
+                code, output, _ = run(tree)
+                self.assertEqual(code, 1, output)
+                self.assertEqual(output, f"make-managed-bindings: {where}{message}\n")
+
     def test_obsolete_class_property_and_enum(self):
         """A class, a property (both accessors, no other method) and a nested
         enum kept for older scripts carry the core library's obsolete
@@ -746,6 +777,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
         any method. An accessor with the wrong shape is refused."""
         hit = "class KovexEngine.Hit value\nfield m_Point private\nVector3 get_point() reads m_Point\n"
         font = ("class KovexEngine.Face\n"
+                "type FrameCallback\n"
                 "field m_Callback private\n"
                 "FrameCallback get_callback() reads m_Callback\n"
                 "void set_callback(FrameCallback value) writes m_Callback\n"
@@ -773,7 +805,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
             with self.subTest(line=line):
                 code, output, _ = run({"scripts/engine/Face.bindings": font + line})
                 self.assertEqual(code, 1, output)
-                self.assertIn("scripts/engine/Face.bindings:6: ", output)
+                self.assertIn("scripts/engine/Face.bindings:7: ", output)
                 self.assertIn(message, output)
 
     def test_calls_another_method_or_does_nothing(self):
@@ -828,6 +860,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
         over it). One that returns no class, or passes a name it lacks, is
         refused."""
         table = ("class KovexEngine.Sheet\n"
+                 "type SheetWalker\n"
                  "void .ctor(int width, bool linear) as ctor_size\n"
                  "static Sheet Create(int width) makes ctor_size(width, bool{false})\n"
                  "SheetWalker GetEnumerator() makes ctor(self)\n")
@@ -857,6 +890,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
         with their arity; a field per element of a member array; and a
         malformed functions line refused."""
         board = ("class KovexEngine.Board : Panel\n"
+                 "type GUIStyle\n"
                  "declares BoardEnumerator\n"
                  "field m_Font private\n"
                  "field m_Left = m_Slots[0] private [SerializeField]\n"
@@ -982,6 +1016,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
                  "native Runtime/Chart/ChartBindings.cpp\n"
                  "statics ChartStatics\n"
                  "static constructor first\n"
+                 "type Camera\n"
                  "static void .cctor()\n"
                  'static void Label(int size) = Label(string{zarvik_string_new("chart")}, size) Chart_CUSTOM_Label\n'
                  "bool Hit(Vector2 point, Camera camera) = Hit() Chart_CUSTOM_Hit\n")

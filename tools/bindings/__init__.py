@@ -1,0 +1,1 @@
+"""The bindings generator's modules (tools/make-managed-bindings runs them)."""

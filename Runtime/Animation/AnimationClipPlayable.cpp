@@ -356,6 +356,11 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
         }
         if (rootMotion && output->motion != nullptr)
             ResetRootMotion(*output->motion);
+        // Nothing of an earlier evaluation stays in the output's poses.
+        if (constant->humanoid)
+            for (kinetra::HumanPose* pose : {output->humanPose, output->bodyPose})
+                if (pose != nullptr)
+                    kinetra::ResetHumanPoseValues(*pose);
         return;
     }
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;

@@ -143,6 +143,33 @@ void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_
     }
 }
 
+// An additive layer wants the human pose as a difference from the clip's
+// reference pose: the pose its stored reference values make (else its
+// delta pose), mirrored with the clip. The muscles and the hands' values
+// become differences; the goals carry nothing to add; the body stays
+// relative to the clip's motion.
+void SubtractReferencePose(const kinetra::ClipMuscleConstant& muscle, kinetra::HumanPose& pose)
+{
+    kinetra::HumanPose reference;
+    kinetra::InitHumanPose(&reference);
+    kinetra::ResetHumanPoseValues(reference);
+    if (!muscle.m_ValueArrayReferencePose.empty())
+        kinetra::HumanPoseFromValues(muscle, muscle.m_ValueArrayReferencePose.begin(),
+                                     uint32_t(muscle.m_ValueArrayReferencePose.size()), reference);
+    else
+        kinetra::CopyHumanPose(reference, muscle.m_DeltaPose);
+    if (muscle.m_Mirror)
+        kinetra::MirrorHumanPose(reference);
+    for (int i = 0; i < kinetra::kBodyDoFCount; ++i)
+        pose.m_DoFArray[i] -= reference.m_DoFArray[i];
+    for (int i = 0; i < kinetra::kHandDoFCount; ++i)
+    {
+        pose.m_LeftHandPose.m_DoFArray[i] -= reference.m_LeftHandPose.m_DoFArray[i];
+        pose.m_RightHandPose.m_DoFArray[i] -= reference.m_RightHandPose.m_DoFArray[i];
+    }
+    for (kinetra::HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = kinetra::xform();
+}
 } // namespace
 
 AnimationClipPlayable::AnimationClipPlayable()
@@ -390,6 +417,8 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     }
     else if (human)
         kinetra::HumanPoseFromValues(muscle, buffer->m_Values.Get(), buffer->m_Count, *output->humanPose);
+    if (human && input->additive)
+        SubtractReferencePose(muscle, *output->humanPose);
     if (human && output->bodyPose != nullptr)
         kinetra::CopyHumanPose(*output->bodyPose, *output->humanPose);
     else if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
@@ -409,7 +438,8 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
             motion.linear = Vector3f(frame.velocity.x, frame.velocity.y, frame.velocity.z) * dt;
             motion.angular = Vector3f(frame.angularVelocity.x, frame.angularVelocity.y, frame.angularVelocity.z) * dt;
         }
-        if (human)
+        // An additive pose moves nothing: its motion record stays reset.
+        if (human && !input->additive)
         {
             motion.human = frame;
             const kinetra::xform& body = output->humanPose->m_RootX;

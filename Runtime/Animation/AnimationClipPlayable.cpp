@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBindingSet.h"
+#include "Runtime/Animation/RootMotionNodeValues.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Kinetra/Avatar/AvatarConstant.h"
@@ -409,6 +410,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     // the body and goals relative to the clip's motion transform) and the
     // motion of that transform from the previous time to this one.
     kinetra::RootMotionFrame frame;
+    bool reRooted = false;
     if (human && m_MotionCache != nullptr)
     {
         kinetra::SamplePreviousHumanMotion(muscle, motionInput, frame, *m_MotionCache);
@@ -422,9 +424,14 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     if (human && output->bodyPose != nullptr)
         kinetra::CopyHumanPose(*output->bodyPose, *output->humanPose);
     else if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
+    {
         // The root's displacement from the previous clip time to this one,
         // with the whole clip's displacement for each loop crossed.
         kinetra::EvaluateGenericRootMotion(muscle, motionInput, frame, *m_MotionCache);
+        // The root-motion node's own values no longer carry that motion.
+        ReRootMotionNodeValues(*constant, frame.motionX, *output->values);
+        reRooted = HasGenericRootMotionNode(*constant);
+    }
 
     if (rootMotion && output->motion != nullptr)
     {
@@ -454,7 +461,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
             output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
             motion.gravityWeight = output->values->m_FloatValues.Get()[constant->gravityWeightIndex];
     }
-    CorrectValues(*constant, input->additive, times.phase, *output);
+    CorrectValues(*constant, input->additive, times.phase, reRooted ? &frame : nullptr, *output);
 }
 
 // An additive layer adds what its clip changes from the clip's reference
@@ -462,7 +469,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
 // first values over each cycle, so that the cycle closes. A value the clip
 // does not animate keeps no difference (its three values are its own).
 void AnimationClipPlayable::CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase,
-                                          EvaluationOutput& output)
+                                          const kinetra::RootMotionFrame* reRoot, EvaluationOutput& output)
 {
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
     const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
@@ -476,6 +483,12 @@ void AnimationClipPlayable::CorrectValues(const AnimationBindingConstant& consta
         kinetra::CopyValueArray(*output.values, *values);
     kinetra::BindClipStartStopValues(muscle, ValueBindingOf(*m_Binding->tables), *output.mask, *start, *stop,
                                      *reference);
+    // The first and last values lose the motion as the current ones did.
+    if (reRoot != nullptr)
+    {
+        ReRootMotionNodeValues(constant, reRoot->motionStartX, *start);
+        ReRootMotionNodeValues(constant, reRoot->motionStopX, *stop);
+    }
     if (additive)
         kinetra::SubtractValueArray(*reference, *output.values, *output.mask);
     if (loopBlend)

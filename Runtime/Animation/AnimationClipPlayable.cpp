@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBindingSet.h"
+#include "Runtime/Animation/RootMotionNodeValues.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Kinetra/Avatar/AvatarConstant.h"
@@ -143,6 +144,33 @@ void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_
     }
 }
 
+// An additive layer wants the human pose as a difference from the clip's
+// reference pose: the pose its stored reference values make (else its
+// delta pose), mirrored with the clip. The muscles and the hands' values
+// become differences; the goals carry nothing to add; the body stays
+// relative to the clip's motion.
+void SubtractReferencePose(const kinetra::ClipMuscleConstant& muscle, kinetra::HumanPose& pose)
+{
+    kinetra::HumanPose reference;
+    kinetra::InitHumanPose(&reference);
+    kinetra::ResetHumanPoseValues(reference);
+    if (!muscle.m_ValueArrayReferencePose.empty())
+        kinetra::HumanPoseFromValues(muscle, muscle.m_ValueArrayReferencePose.begin(),
+                                     uint32_t(muscle.m_ValueArrayReferencePose.size()), reference);
+    else
+        kinetra::CopyHumanPose(reference, muscle.m_DeltaPose);
+    if (muscle.m_Mirror)
+        kinetra::MirrorHumanPose(reference);
+    for (int i = 0; i < kinetra::kBodyDoFCount; ++i)
+        pose.m_DoFArray[i] -= reference.m_DoFArray[i];
+    for (int i = 0; i < kinetra::kHandDoFCount; ++i)
+    {
+        pose.m_LeftHandPose.m_DoFArray[i] -= reference.m_LeftHandPose.m_DoFArray[i];
+        pose.m_RightHandPose.m_DoFArray[i] -= reference.m_RightHandPose.m_DoFArray[i];
+    }
+    for (kinetra::HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = kinetra::xform();
+}
 } // namespace
 
 AnimationClipPlayable::AnimationClipPlayable()
@@ -356,6 +384,11 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
         }
         if (rootMotion && output->motion != nullptr)
             ResetRootMotion(*output->motion);
+        // Nothing of an earlier evaluation stays in the output's poses.
+        if (constant->humanoid)
+            for (kinetra::HumanPose* pose : {output->humanPose, output->bodyPose})
+                if (pose != nullptr)
+                    kinetra::ResetHumanPoseValues(*pose);
         return;
     }
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
@@ -377,6 +410,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     // the body and goals relative to the clip's motion transform) and the
     // motion of that transform from the previous time to this one.
     kinetra::RootMotionFrame frame;
+    bool reRooted = false;
     if (human && m_MotionCache != nullptr)
     {
         kinetra::SamplePreviousHumanMotion(muscle, motionInput, frame, *m_MotionCache);
@@ -385,12 +419,19 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     }
     else if (human)
         kinetra::HumanPoseFromValues(muscle, buffer->m_Values.Get(), buffer->m_Count, *output->humanPose);
+    if (human && input->additive)
+        SubtractReferencePose(muscle, *output->humanPose);
     if (human && output->bodyPose != nullptr)
         kinetra::CopyHumanPose(*output->bodyPose, *output->humanPose);
     else if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
+    {
         // The root's displacement from the previous clip time to this one,
         // with the whole clip's displacement for each loop crossed.
         kinetra::EvaluateGenericRootMotion(muscle, motionInput, frame, *m_MotionCache);
+        // The root-motion node's own values no longer carry that motion.
+        ReRootMotionNodeValues(*constant, frame.motionX, *output->values);
+        reRooted = HasGenericRootMotionNode(*constant);
+    }
 
     if (rootMotion && output->motion != nullptr)
     {
@@ -404,7 +445,8 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
             motion.linear = Vector3f(frame.velocity.x, frame.velocity.y, frame.velocity.z) * dt;
             motion.angular = Vector3f(frame.angularVelocity.x, frame.angularVelocity.y, frame.angularVelocity.z) * dt;
         }
-        if (human)
+        // An additive pose moves nothing: its motion record stays reset.
+        if (human && !input->additive)
         {
             motion.human = frame;
             const kinetra::xform& body = output->humanPose->m_RootX;
@@ -419,7 +461,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
             output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
             motion.gravityWeight = output->values->m_FloatValues.Get()[constant->gravityWeightIndex];
     }
-    CorrectValues(*constant, input->additive, times.phase, *output);
+    CorrectValues(*constant, input->additive, times.phase, reRooted ? &frame : nullptr, *output);
 }
 
 // An additive layer adds what its clip changes from the clip's reference
@@ -427,7 +469,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
 // first values over each cycle, so that the cycle closes. A value the clip
 // does not animate keeps no difference (its three values are its own).
 void AnimationClipPlayable::CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase,
-                                          EvaluationOutput& output)
+                                          const kinetra::RootMotionFrame* reRoot, EvaluationOutput& output)
 {
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
     const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
@@ -441,6 +483,12 @@ void AnimationClipPlayable::CorrectValues(const AnimationBindingConstant& consta
         kinetra::CopyValueArray(*output.values, *values);
     kinetra::BindClipStartStopValues(muscle, ValueBindingOf(*m_Binding->tables), *output.mask, *start, *stop,
                                      *reference);
+    // The first and last values lose the motion as the current ones did.
+    if (reRoot != nullptr)
+    {
+        ReRootMotionNodeValues(constant, reRoot->motionStartX, *start);
+        ReRootMotionNodeValues(constant, reRoot->motionStopX, *stop);
+    }
     if (additive)
         kinetra::SubtractValueArray(*reference, *output.values, *output.mask);
     if (loopBlend)

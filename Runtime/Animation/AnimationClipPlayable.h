@@ -62,7 +62,10 @@ public:
 
 private:
     void FreeClipMemory();
-    void CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase, EvaluationOutput& output);
+    // reRoot: the motion transforms the root-motion node was re-rooted
+    // under, or null.
+    void CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase,
+                       const kinetra::RootMotionFrame* reRoot, EvaluationOutput& output);
     bool EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask);
     void BuildSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask, uint32_t samples);
     bool WriteMappedSamples(const float* samples, kinetra::ValueArray& values, kinetra::ValueArrayMask& mask,

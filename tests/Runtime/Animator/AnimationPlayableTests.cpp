@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Kinetra/Human/HumanPose.h"
@@ -354,6 +355,38 @@ TEST_F(AnimationPlayables, TheBodyPoseFollowsOnlyTheLayersThatAnimateTheRoot)
             EXPECT_NEAR(output->bodyPose->m_DoFArray[0], c.bodyMuscle, 1e-6f);
         FreeEvaluationOutput(output, allocator);
     }
+}
+
+// A clip node with nothing bound (no clip, or a clip without muscle clip)
+// writes no pose: on a humanoid its human poses are reset, so that nothing
+// an earlier evaluation left in the output is taken for this one's.
+TEST_F(AnimationPlayables, AnUnboundClipResetsTheHumanPosesOfAHumanoid)
+{
+    constant.humanoid = true;
+    auto* clip = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    clip->BindEvaluationMemory(constant);
+    for (bool bodyPose : {false, true})
+    {
+        SCOPED_TRACE(bodyPose ? "with a body pose" : "one human pose");
+        EvaluationOutput* output = AllocEvaluationOutput(*layout, true, allocator, true, bodyPose);
+        for (kinetra::HumanPose* pose : {output->humanPose, output->bodyPose})
+            if (pose != nullptr)
+            {
+                pose->m_DoFArray[2] = 0.5f;
+                pose->m_RootX.t = float4{0, 1, 0, 0};
+                pose->m_GoalArray[1].m_X.t = float4{0.25f, 0, 0, 0};
+            }
+        clip->Evaluate(&constant, &input, output);
+        for (kinetra::HumanPose* pose : {output->humanPose, output->bodyPose})
+            if (pose != nullptr)
+            {
+                EXPECT_EQ(pose->m_DoFArray[2], 0.0f);
+                EXPECT_EQ(pose->m_RootX.t.y, 0.0f);
+                EXPECT_EQ(pose->m_GoalArray[1].m_X.t.x, 0.0f);
+            }
+        FreeEvaluationOutput(output, allocator);
+    }
+    clip->Teardown(allocator);
 }
 
 TEST_F(AnimationPlayables, HasChangedSeesAConnectionMadeOutsideTheAnimationHelpers)

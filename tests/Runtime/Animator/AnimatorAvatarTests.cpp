@@ -355,6 +355,49 @@ TEST_F(AvatarFixture, ASkeletonThatMatchesAChildBetterRootsTheAvatarThere)
     node->Teardown(allocator);
 }
 
+// A generic avatar whose root-motion node is "Hip": the clip carries the
+// hip across, and its motion curves carry the same walk. The Animator's
+// transform takes the walk; the hip's values are re-rooted under the
+// clip's motion transform, so the hip keeps its place relative to the
+// walking root instead of walking twice. A loop-blended clip's first and
+// last values are re-rooted too, so the blend finds no gap to close.
+TEST_F(AvatarFixture, TheRootMotionNodeIsReRootedUnderTheClipsMotion)
+{
+    chain.constant->m_RootMotionNodeIndex = 1;
+    const std::vector<LinearKeys> motion = {LinearKeys{{{0, 0}, {2, 2}}}, LinearKeys{{{0, 0}, {2, 0}}},
+                                            LinearKeys{{{0, 0}, {2, 0}}}, LinearKeys{{{0, 0}, {2, 0}}},
+                                            LinearKeys{{{0, 0}, {2, 0}}}, LinearKeys{{{0, 0}, {2, 0}}},
+                                            LinearKeys{{{0, 1}, {2, 1}}}};
+    for (bool loopBlend : {false, true})
+    {
+        SCOPED_TRACE(loopBlend ? "loop-blended" : "plain");
+        Transform* hip = MakeNode("Hip", root);
+        ClipPtr clip = MakeLinearClip("Walk", {PositionCurve("Hip", {0, 2, 0}, {2, 2, 0}, 2)}, 2, loopBlend, motion);
+        clip->GetOrCreateMuscleClip()->m_LoopBlend = loopBlend;
+        kinetra::memory::KinetraAllocator allocator;
+        auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        node->SetClip(clip.get());
+        Animator* animator = AddAnimator(root, avatar);
+        animator->SetApplyRootMotion(true);
+        animator->Play(node);
+        StepFrame(0);
+        for (int frame = 1; frame <= 4; ++frame)
+        {
+            StepFrame(kTick);
+            const float walked = kTick * float(frame);
+            EXPECT_NEAR(root->GetPosition().x, walked, 1e-5f) << frame;
+            const Vector3f local = hip->GetLocalPosition();
+            EXPECT_NEAR(local.x, 0, 1e-5f) << frame;
+            EXPECT_NEAR(local.y, 2, 1e-5f) << frame;
+            EXPECT_NEAR(hip->GetPosition().x, walked, 1e-5f) << frame;
+        }
+        DestroyNodes(root);
+        root = MakeNode("Root", nullptr);
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
+}
+
 TEST(AvatarQueries, IsHumanNeedsAHumanWhoseSkeletonHasNodes)
 {
     kinetra::memory::KinetraAllocator allocator;

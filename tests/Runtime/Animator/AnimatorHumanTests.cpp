@@ -11,8 +11,10 @@
 #include "Runtime/Animation/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
+#include "Runtime/Kinetra/Blob/BlobTransferViews.h"
 #include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
 #include "tests/support/Kinetra/HumanFixture.h"
 
@@ -245,6 +247,96 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
 
 INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree,
                          ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers, Tree::kMaskedLayers));
+
+// The clip's stored reference pose: one value per curve.
+void SetReferencePose(AnimationClip& clip, const std::vector<float>& values)
+{
+    BlobAllocatorScope scope(&clip.GetClipAllocator());
+    kinetra::ClipMuscleConstant& muscle = *clip.GetOrCreateMuscleClip();
+    BlobVectorView<float> reference{muscle.m_ValueArrayReferencePose};
+    SerializeContainer<BlobVectorView<float>>::Resize(reference, values.size(), MemLabel::Animation);
+    for (size_t i = 0; i < values.size(); ++i)
+        muscle.m_ValueArrayReferencePose[i] = values[i];
+}
+
+// The bones' local rotations after two frames of the tree.
+std::vector<Quaternionf> PlayedRotations(AnimationPlayable* top, kinetra::memory::KinetraAllocator& allocator)
+{
+    HumanScene scene;
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
+    animator->Play(top);
+    for (int frame = 0; frame < 2; ++frame)
+        StepFrame(kHumanStep);
+    std::vector<Quaternionf> rotations;
+    for (size_t i = 1; i < scene.nodes.size(); ++i)
+        rotations.push_back(scene.nodes[i]->GetLocalRotation());
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(top);
+    top->Teardown(allocator);
+    return rotations;
+}
+
+// An additive layer adds how its humanoid clip differs from the clip's
+// reference pose (its stored reference values, else its delta pose): with
+// the reference equal to the clip's own muscles it adds nothing, and the
+// bones stand as under the base layer alone. Without a reference it adds
+// the whole clip.
+TEST(HumanAnimator, AnAdditiveLayerAddsItsClipsDifferenceFromTheReferencePose)
+{
+    enum class Reference
+    {
+        kValues,
+        kDeltaPose,
+        kNone
+    };
+    struct Case
+    {
+        const char* name;
+        Reference reference;
+        bool mirror;
+        bool addsNothing;
+    };
+    const Case cases[] = {{"reference values equal to the clip", Reference::kValues, false, true},
+                          {"delta pose equal to the clip", Reference::kDeltaPose, false, true},
+                          {"a mirrored clip and its reference values", Reference::kValues, true, true},
+                          {"no reference", Reference::kNone, false, false}};
+    ClipPtr base = MuscleClip(1);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* alone = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    alone->SetClip(base.get());
+    const std::vector<Quaternionf> expected = PlayedRotations(alone, allocator);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipPtr added = MuscleClip(-0.5f);
+        std::vector<float> values;
+        for (const MuscleValue& m : kMuscles)
+            values.push_back(-0.5f * m.value);
+        if (c.reference == Reference::kValues)
+            SetReferencePose(*added, values);
+        else if (c.reference == Reference::kDeltaPose)
+            for (const MuscleValue& m : kMuscles)
+                added->GetOrCreateMuscleClip()->m_DeltaPose.m_DoFArray[m.muscle] = -0.5f * m.value;
+        added->GetOrCreateMuscleClip()->m_Mirror = c.mirror;
+        auto* a = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        auto* b = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        a->SetClip(base.get());
+        b->SetClip(added.get());
+        auto* layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        Playable::Connect(a, layers, -1, -1);
+        Playable::Connect(b, layers, -1, -1);
+        layers->GetLayer(1)->additive = true;
+        const std::vector<Quaternionf> rotations = PlayedRotations(layers, allocator);
+        ASSERT_EQ(rotations.size(), expected.size());
+        float largest = 0;
+        for (size_t i = 0; i < rotations.size(); ++i)
+            largest = std::max(largest, AngleBetween(rotations[i], expected[i]));
+        if (c.addsNothing)
+            EXPECT_LT(largest, 1e-3f);
+        else
+            EXPECT_GT(largest, 0.05f);
+    }
+}
 
 // A clip that bends every finger of both hands and leaves the body alone.
 TEST(HumanAnimator, AClipBendingTheFingersMovesEveryFingerTransformAsTheCoresPoseDoes)

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -1087,3 +1088,63 @@ TEST_F(RenderLoopRecordingTest, TheVertexLitPathChoosesPassesByLightmapAndRGBMSu
 }
 
 } // namespace
+
+namespace
+{
+// The device the stand-in reflection values are logged on, and the renderer
+// whose values were looked up last.
+RecordingGfxDevice* g_ReflectionLog = nullptr;
+const BaseRenderer* g_LastReflectionRenderer = nullptr;
+
+// A shader of one pass of the given light mode.
+std::string OnePassShader(const char* name, const char* lightMode, const char* fragment)
+{
+    return std::string("Shader \"") + name +
+           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n Pass {\n"
+           "  Tags { \"LightMode\" = \"" +
+           lightMode + "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" +
+           fragment + "\" } }\n }\n}\n}\n";
+}
+} // namespace
+
+// Every drawn pass, whatever its light mode, reads the reflection values of
+// its own renderer: they are looked up for each entry and set again before
+// the pass of a renderer whose values differ from the last ones set.
+TEST_F(RenderLoopRecordingTest, EveryPassGetsTheReflectionValuesOfItsRenderer)
+{
+    const ForwardReflectionHooks saved = GetForwardReflectionHooks();
+    ForwardReflectionHooks hooks;
+    hooks.beginList = [] { g_LastReflectionRenderer = nullptr; };
+    hooks.findRendererValues = [](BaseRenderer& renderer)
+    {
+        const bool changed = &renderer != g_LastReflectionRenderer;
+        g_LastReflectionRenderer = &renderer;
+        return changed;
+    };
+    hooks.applyRendererValues = [](ShaderPassContext&) { g_ReflectionLog->Record("Reflections"); };
+    SetForwardReflectionHooks(hooks);
+    g_ReflectionLog = &device;
+    Mesh* cube = MakeCube();
+    Kovex::Material* material = MakeMaterial(*MakeShader(OnePassShader("Test/Always", "Always", "ALWAYS")));
+    MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 4));
+    MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 8));
+    MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    const struct
+    {
+        const char* lightMode;
+        const char* fragment;
+    } cases[] = {{"Always", "ALWAYS"}, {"ForwardBase", "BASE"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lightMode);
+        material->SetShader(
+            MakeShader(OnePassShader((std::string("Test/") + c.lightMode).c_str(), c.lightMode, c.fragment)));
+        device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        const std::string pass = std::string("Pass ") + c.fragment;
+        const std::vector<std::string> expected{"Reflections", pass, "Draw", "Reflections", pass, "Draw"};
+        EXPECT_EQ(CallsOf({"Reflections", "Pass", "Draw"}), expected);
+    }
+    g_ReflectionLog = nullptr;
+    SetForwardReflectionHooks(saved);
+}

@@ -285,7 +285,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
         for (; nextRenderable != renderables.end() && nextRenderable->first <= queue &&
                nextRenderable->first < loop.queueEnd;
              ++nextRenderable)
-            nextRenderable->second->RenderRenderable(nextRenderable->first);
+            nextRenderable->second->Render(*loop.cullResults, context);
     };
 
     DrawStateKey previousKey;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Camera/Effects/Blit.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
@@ -31,6 +32,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -293,6 +295,32 @@ TEST(HaloTest, HandlesFollowTheLastAndComeBackAfterTheLastIsRemoved)
     const Halo& fresh = halos.GetHalos()[0];
     EXPECT_EQ(fresh.size, 1.0f);
     EXPECT_EQ(fresh.color.a, 255);
+}
+
+// The one node standing for all halos carries the value it was given,
+// marks itself as a renderable's and points back at the manager, not at a
+// renderer; it owns nothing the queue would release.
+TEST(HaloTest, TheNodeStandingForAllHalosPointsBackAtTheManager)
+{
+    HaloManager halos;
+    halos.AddHalo();
+    RenderNodeQueue queue;
+    halos.AddAsRenderNode(queue, 42);
+    ASSERT_EQ(queue.nodes.size(), 1u);
+    const RenderNode& node = queue.nodes[0];
+    EXPECT_EQ(node.listIndex, 42);
+    EXPECT_EQ(node.customRenderable, 1);
+    EXPECT_EQ(node.renderable, &halos);
+    EXPECT_EQ(node.renderer, nullptr);
+    EXPECT_EQ(node.materialCount, 0);
+    EXPECT_EQ(node.entryIndex, 0);
+    EXPECT_EQ(node.flags, 0);
+    EXPECT_TRUE(node.cleanupCallback == nullptr && node.drawCallback == nullptr && node.batchCallback == nullptr);
+    EXPECT_EQ(node.customProperties, nullptr);
+    for (float element : node.worldMatrix.m_Data)
+        EXPECT_EQ(element, 0.0f);
+    queue.Clear();
+    EXPECT_TRUE(queue.nodes.empty());
 }
 
 // A light on a GameObject of its own, with the halo manager the graphics
@@ -647,8 +675,51 @@ TEST_F(ActiveSubShaderTest, HalosDrawWithThePassOfTheActiveSubShader)
     const int handle = halos.AddHalo();
     halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
     passes.ClearCalls();
-    halos.RenderRenderable(kHaloRenderQueue);
+    CullResults results;
+    halos.Render(results, GetDefaultPassContext());
     EXPECT_EQ(AppliedPasses(), (std::vector<std::string>{"Pass LOW_A"}));
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A halo shader whose pass has a variant for the depth-shadow keyword.
+const char* const kKeyedHaloShader =
+    "Shader \"Test/KeyedHalo\" {\nSubShader {\n"
+    " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
+    "  Program \"fp\" { SubProgram { \"HALO\" } SubProgram { Keywords { \"SHADOWS_DEPTH\" } \"HALO_KEYED\" } }\n"
+    " }\n}\n}\n";
+
+// The halos' pass is applied with the pass context they are handed; a
+// camera culled with a replacement shader shows none.
+TEST_F(ActiveSubShaderTest, HalosDrawInTheGivenPassContextAndNotWithAReplacementShader)
+{
+    Shader* shader = MakeShader(kKeyedHaloShader);
+    PublishShaderByName(*shader, "Hidden/Internal-Halo");
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
+    GetRenderManager().SetCurrentCamera(camera);
+    HaloManager halos;
+    const int handle = halos.AddHalo();
+    halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
+    const struct
+    {
+        const char* what;
+        bool keyed, replaced;
+        std::vector<std::string> passes;
+    } cases[] = {
+        {"plain context", false, false, {"Pass HALO"}},
+        {"context with the keyword", true, false, {"Pass HALO_KEYED"}},
+        {"replacement shader", false, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        CullResults results;
+        results.replacementShader = c.replaced ? shader : nullptr;
+        ShaderPassContext context;
+        if (c.keyed)
+            context.keywords.Enable(kKeywordShadowsDepth);
+        passes.ClearCalls();
+        halos.Render(results, context);
+        EXPECT_EQ(AppliedPasses(), c.passes) << c.what;
+    }
     GetRenderManager().SetCurrentCamera(nullptr);
 }
 

@@ -1148,3 +1148,60 @@ TEST_F(RenderLoopRecordingTest, EveryPassGetsTheReflectionValuesOfItsRenderer)
     g_ReflectionLog = nullptr;
     SetForwardReflectionHooks(saved);
 }
+
+namespace
+{
+// Logs each render with what it was handed: the number of nodes its cull
+// results hold and whether the context is the loop's.
+class LoggingRenderable : public Renderable
+{
+public:
+    explicit LoggingRenderable(RecordingGfxDevice& log) : m_Log(log) {}
+    void AddAsRenderNode(RenderNodeQueue&, int) override {}
+    void Render(const CullResults& results, ShaderPassContext& context) override
+    {
+        m_Log.Record("Renderable nodes=%zu loopContext=%d", results.visibleNodes.size(),
+                     &context == &GetDefaultPassContext());
+    }
+
+private:
+    RecordingGfxDevice& m_Log;
+};
+} // namespace
+
+// A renderable at queue 3000 draws among the transparent objects: after
+// those of lower queues, before those of its own queue and above, and
+// after the last object when none reaches its queue; it is handed the cull
+// results of the camera and the loop's pass context.
+TEST_F(RenderLoopRecordingTest, ARenderableDrawsAtItsQueueWithTheCullResultsAndPassContext)
+{
+    Mesh* cube = MakeCube();
+    LoggingRenderable renderable(device);
+    GetRenderManager().AddCustomRenderable(3000, &renderable);
+    MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    Kovex::Material* below = MakeMaterial(*MakeShader(PassShader("Test/Below", "Transparent-1", "BELOW")));
+    Kovex::Material* at = MakeMaterial(*MakeShader(PassShader("Test/At", "Transparent", "AT")));
+    Kovex::Material* above = MakeMaterial(*MakeShader(PassShader("Test/Above", "Transparent+1", "ABOVE")));
+    MeshRenderer* first = MakeMeshRenderer(*cube, *below, Vector3f(0, 0, 4));
+    MeshRenderer* second = MakeMeshRenderer(*cube, *above, Vector3f(0, 0, 8));
+    const std::string drawn = "Renderable nodes=2 loopContext=1";
+    const struct
+    {
+        const char* what;
+        Kovex::Material *first, *second;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"between 2999 and 3001", below, above, {"Pass BELOW", "Draw", drawn, "Pass ABOVE", "Draw"}},
+        {"before its own queue", at, at, {drawn, "Pass AT", "Draw", "Draw"}},
+        {"after the last object", below, below, {"Pass BELOW", "Draw", "Draw", drawn}},
+    };
+    for (const auto& c : cases)
+    {
+        first->SetMaterial(c.first->GetInstanceID(), 0);
+        second->SetMaterial(c.second->GetInstanceID(), 0);
+        device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(CallsOf({"Renderable", "Pass", "Draw"}), c.calls) << c.what;
+    }
+    GetRenderManager().RemoveCustomRenderable(&renderable);
+}

@@ -342,6 +342,12 @@ void ReleaseForwardShadows(void* opaque)
 
 void CleanupCameraShadows(Camera& camera)
 {
+    if (!camera.IsStereoEnabled())
+        ClearShadowMapCache(camera);
+}
+
+void ClearCameraShadows(Camera& camera)
+{
     ClearShadowMapCache(camera);
 }
 } // namespace
@@ -356,5 +362,6 @@ void InstallForwardShadows()
     hooks.setDepthCasterKeywords = &SetDepthCasterKeywords;
     hooks.release = &ReleaseForwardShadows;
     hooks.cleanupCamera = &CleanupCameraShadows;
+    hooks.clearCameraShadows = &ClearCameraShadows;
     SetForwardShadowHooks(hooks);
 }

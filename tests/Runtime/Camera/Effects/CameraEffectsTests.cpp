@@ -13,6 +13,7 @@
 
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/GUILayer.h"
@@ -919,10 +920,24 @@ public:
     std::vector<std::string> calls;
 };
 
+StandInStereoDevice* g_ShadowLog = nullptr;
+
 TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
 {
     StandInStereoDevice stereo;
     SetCameraStereoDevice(&stereo);
+    // The camera's shadow maps are given back before and after both eyes,
+    // not at the end of the first eye's render, which the second shares.
+    const ForwardShadowHooks savedShadows = GetForwardShadowHooks();
+    ForwardShadowHooks shadows;
+    shadows.cleanupCamera = [](Camera& camera)
+    {
+        if (!camera.IsStereoEnabled())
+            g_ShadowLog->calls.push_back("clear shadows");
+    };
+    shadows.clearCameraShadows = [](Camera&) { g_ShadowLog->calls.push_back("clear shadows"); };
+    SetForwardShadowHooks(shadows);
+    g_ShadowLog = &stereo;
     Kovex::GameObject* gameObject = MakeGameObject({"Camera"});
     Camera* camera = Get<Camera>(gameObject);
     camera->SetClearFlags(kClearSolidColor);
@@ -931,9 +946,11 @@ TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
     const Matrix4x4f own = camera->GetWorldToCameraMatrix();
     // Both eyes, culled together.
     CameraRenderStereo(*camera, kRenderFlagDefault);
-    const std::vector<std::string> expected{"begin",    "combined", "select 0", "finish 0",
-                                            "select 1", "finish 1", "select 0", "end"};
+    const std::vector<std::string> expected{"begin",    "clear shadows", "combined", "select 0", "finish 0",
+                                            "select 1", "finish 1",      "select 0", "end",      "clear shadows"};
     EXPECT_EQ(stereo.calls, expected);
+    SetForwardShadowHooks(savedShadows);
+    g_ShadowLog = nullptr;
     // The camera's own matrices are back.
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(camera->GetWorldToCameraMatrix().m_Data[i], own.m_Data[i]) << i;

@@ -521,15 +521,18 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
 
 namespace
 {
-// A stand-in stereo display that renders the camera once, as one eye.
+// A stand-in stereo display: both eyes render the camera as it is, then
+// the camera's shadow maps are given back, as after a stereo render.
 bool g_StereoOn = false;
 bool StandInStereo(const Camera&)
 {
     return g_StereoOn;
 }
-void RenderOneEye(Camera& camera, uint32_t)
+void RenderBothEyes(Camera& camera, uint32_t)
 {
     GetRenderManager().RenderOneCamera(camera);
+    GetRenderManager().RenderOneCamera(camera);
+    GetForwardShadowHooks().clearCameraShadows(camera);
 }
 // What the end of the opaque list saw: the name of the texture the
 // camera's cache held for the light, and how many the pool had lent.
@@ -546,9 +549,10 @@ void LookAtTheCache(int)
 } // namespace
 
 // A stereo camera's cache keeps the directional light's map, not its
-// screen-space shadow, so that the other eye collects its own from it;
-// the eye's collection goes back to the pool when the list ends and the
-// map when the camera's render does. A mono camera keeps the collection.
+// screen-space shadow, so that the other eye collects its own from it
+// without drawing the map again; each eye's collection goes back to the
+// pool when its list ends and the map when the stereo render does. A mono
+// camera keeps the collection.
 TEST_F(ShadowGLESTest, AStereoCameraKeepsTheMapForTheOtherEyeAndGivesBackEachEyesMask)
 {
     UseScreenSpaceShadows();
@@ -558,7 +562,7 @@ TEST_F(ShadowGLESTest, AStereoCameraKeepsTheMapForTheOtherEyeAndGivesBackEachEye
     const CameraRenderFunctions saved = GetRenderManager().GetCameraRenderFunctions();
     CameraRenderFunctions functions = saved;
     functions.isStereoEnabled = &StandInStereo;
-    functions.renderStereo = &RenderOneEye;
+    functions.renderStereo = &RenderBothEyes;
     GetRenderManager().SetCameraRenderFunctions(functions);
     RenderingCommandBuffer* buffer = KOVEX_NEW(RenderingCommandBuffer, MemLabel::Renderer)("look at the cache");
     CommandBufferWriter(*buffer).PluginCallback(&LookAtTheCache, 0);
@@ -572,8 +576,10 @@ TEST_F(ShadowGLESTest, AStereoCameraKeepsTheMapForTheOtherEyeAndGivesBackEachEye
         SCOPED_TRACE(stereo ? "stereo" : "mono");
         g_StereoOn = stereo;
         const size_t taken = GetRenderBufferManager()->GetTakenCount();
+        const uint64_t prepared = GetPreparedShadowMapCount();
         g_CachedAtListEnd.clear();
         GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
         EXPECT_EQ(g_CachedAtListEnd, stereo ? "Shadowmap" : "Screenspace ShadowMap");
         // The stereo list holds the map and the eye's collection at its end.
         if (stereo)

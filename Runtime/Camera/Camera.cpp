@@ -484,6 +484,15 @@ void Camera::RestoreMatrixState(const MatrixState& state)
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonOblique = true;
 }
 
+bool Camera::IsStereoEnabled() const
+{
+    const RenderManager* manager = GetRenderManagerIfCreated();
+    if (manager == nullptr)
+        return false;
+    const CameraRenderFunctions& functions = manager->GetCameraRenderFunctions();
+    return functions.isStereoEnabled != nullptr && functions.isStereoEnabled(*this);
+}
+
 bool Camera::IsOffscreen() const
 {
     return m_TargetTexture.GetInstanceID() != 0 && static_cast<RenderTexture*>(m_TargetTexture) != nullptr;

@@ -148,6 +148,9 @@ public:
     void OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying);
     // Renders into a texture (or explicit surfaces) instead of a display.
     bool IsOffscreen() const;
+    // Whether the camera renders for a stereo display, once per eye; false
+    // until the rendering sequence says how to tell.
+    bool IsStereoEnabled() const;
 
     bool WorldToScreenPoint(const Vector3f& world, Vector3f& screen) const;
     bool ScreenToWorldPoint(const Vector3f& screen, Vector3f& world) const;

@@ -12,13 +12,19 @@
 
 class Camera;
 struct CullResults;
+struct RenderNodeQueue;
+struct ShaderPassContext;
 
 // An object that is not a renderer but draws among them at a render queue.
 class Renderable
 {
 public:
     virtual ~Renderable() = default;
-    virtual void RenderRenderable(int queue) = 0;
+    // Appends the one node that stands for all it draws: value in its first
+    // field, marked as a renderable's node, pointing back to this object.
+    virtual void AddAsRenderNode(RenderNodeQueue& queue, int value) = 0;
+    // Draws for the camera that was culled into results.
+    virtual void Render(const CullResults& results, ShaderPassContext& context) = 0;
 };
 
 // How one camera of a loop is culled and rendered; the rendering sequence

@@ -103,6 +103,7 @@ int BaseRenderer::FillRenderNodeCommon(RenderNodeQueue& queue, BaseRenderer& ren
         node.rendererType = renderer.m_RendererType;
         node.customRenderable = 0;
         node.renderer = &renderer;
+        node.renderable = nullptr;
         // Held only once the node is sure to stay.
         node.customProperties = nullptr;
         if (g_ReflectionProbeLookup != nullptr)

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 
 class BaseRenderer;
+class Renderable;
 class ShaderPropertySheet;
 class SharedMaterialData;
 struct ChannelAssigns;
@@ -57,7 +58,10 @@ struct RenderNode
     uint8_t flags;
     uint32_t rendererType;
     int32_t customRenderable; // 1 for nodes a Renderable appended
+    // Exactly one of the two is set: a renderable is no renderer, so its
+    // node keeps it apart rather than in the renderer's place.
     BaseRenderer* renderer;
+    Renderable* renderable;
     ShaderPropertySheet* customProperties; // one reference held, or null
 };
 

@@ -172,6 +172,9 @@ RenderTexture* SetupLightShadow(RenderLoop& loop, DeferredLightShadow& record, c
     device.SetViewMatrix(loop.worldToCamera);
     device.SetStencilState(setup.disabledStencil, 0);
 
+    // A stereo camera's eyes share the map: it stays in the camera's cache
+    // and each eye collects its own screen-space shadow from it.
+    const bool stereo = loop.camera->IsStereoEnabled();
     ShadowMapCacheEntry entry;
     const bool fromCache = record.cached != nullptr;
     if (fromCache)
@@ -187,7 +190,7 @@ RenderTexture* SetupLightShadow(RenderLoop& loop, DeferredLightShadow& record, c
     else
     {
         device.MarkCurrentTargetsUntouched();
-        entry.texture = RenderShadowMap(*record.job, context);
+        entry.texture = RenderCameraShadowMap(*loop.camera, *record.job, context);
         for (int i = 0; i < 4; ++i)
         {
             entry.worldToShadow[i] = record.job->worldToShadow[i];
@@ -209,21 +212,26 @@ RenderTexture* SetupLightShadow(RenderLoop& loop, DeferredLightShadow& record, c
             SetBuiltinMatrixByName(device, "_World2Shadow", entry.worldToShadow[0]);
             SetCascadedShadowReceiverParams(device, entry.worldToShadow, entry.cascadeCount, entry.splits,
                                             entry.splitSpheres, context.keywords);
-            if (!fromCache && !entry.screenSpace)
+            if ((!fromCache || stereo) && !entry.screenSpace)
             {
                 RenderTexture* screen =
                     RenderScreenSpaceShadows(*loop.camera, light, texture, light.m_Shadows.m_Type, context);
                 if (screen != nullptr)
                 {
                     texture = screen;
-                    entry.texture = screen;
-                    entry.screenSpace = true;
+                    if (stereo)
+                        releaseAfter = true; // this eye's own; the map stays
+                    else
+                    {
+                        entry.texture = screen;
+                        entry.screenSpace = true;
+                    }
                 }
             }
         }
         if (!fromCache)
         {
-            if ((light.m_Type == kLightDirectional && !UseScreenSpaceShadows()) || !setup.forwardReceivers)
+            if (!stereo && ((light.m_Type == kLightDirectional && !UseScreenSpaceShadows()) || !setup.forwardReceivers))
                 releaseAfter = true;
             else
                 GetShadowMapCache(*loop.camera).Insert(light.m_InstanceID, entry);

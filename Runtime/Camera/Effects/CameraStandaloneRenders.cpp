@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Effects/Blit.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Log/Log.h"
@@ -340,6 +341,10 @@ void CameraRenderStereo(Camera& camera, uint32_t flags)
     const int firstEye = mirror ? 0 : ((targetEye & 1) == 0 ? 1 : 0);
     const int endEye = mirror ? 1 : ((targetEye & 2) != 0 ? 2 : 1);
 
+    // The eyes share the shadow maps; none is left from an earlier render.
+    const ForwardShadowHooks& shadows = GetForwardShadowHooks();
+    if (shadows.clearCameraShadows != nullptr)
+        shadows.clearCameraShadows(camera);
     CullResults perEye[2];
     const bool together = (CameraIsStereoEnabled(camera) && targetEye == 3) || mirror;
     if (together)
@@ -376,6 +381,8 @@ void CameraRenderStereo(Camera& camera, uint32_t flags)
     stereo->EndCamera(camera);
     GetCameraRenderState(camera).currentTarget = camera.GetTargetTexture();
     CameraSetActiveTargets(camera);
+    if (shadows.clearCameraShadows != nullptr)
+        shadows.clearCameraShadows(camera);
     camera.ResetAspectIfImplicit();
     camera.RestoreMatrixState(matrices);
     camera.SetNormalizedViewportRect(viewport);

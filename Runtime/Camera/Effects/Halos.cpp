@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -89,19 +89,31 @@ void WriteHaloVertices(const Vector3f& view, float size, ColorRGBA32 color, Effe
     out[n++] = m;
 }
 
-void HaloManager::RenderRenderable(int)
+void HaloManager::AddAsRenderNode(RenderNodeQueue& queue, int value)
 {
-    if (m_Halos.empty())
-        return;
-    Camera* camera = GetRenderManager().GetCurrentCamera();
-    if (camera == nullptr)
-        return;
-    const RenderLoop* loop = GetCameraRenderState(*camera).loop;
-    if (loop != nullptr && loop->hasReplacementShader)
+    RenderNode node{};
+    std::fill(node.worldMatrix.m_Data, node.worldMatrix.m_Data + 16, 0.0f);
+    node.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    // Offset 0 is the start of another node's data: this node has none.
+    node.materialsOffset = RenderNodeQueue::kNoBytes;
+    node.subsetsOffset = RenderNodeQueue::kNoBytes;
+    node.rendererDataOffset = -1;
+    node.listIndex = value;
+    node.customRenderable = 1;
+    node.renderable = this;
+    queue.nodes.emplace_back(node);
+}
+
+void HaloManager::Render(const CullResults& results, ShaderPassContext& context)
+{
+    if (m_Halos.empty() || results.replacementShader != nullptr)
         return;
     if (m_Material == nullptr)
         m_Material = MakeHaloMaterial();
     if (m_Material == nullptr)
+        return;
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
         return;
 
     const uint32_t cullingMask = camera->GetCullingMask();
@@ -135,7 +147,7 @@ void HaloManager::RenderRenderable(int)
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
     const int subShader = m_Material->GetShader() != nullptr ? m_Material->GetShader()->GetActiveSubShaderIndex() : 0;
-    if (const ChannelAssigns* channels = m_Material->SetPass(0, GetDefaultPassContext(), subShader))
+    if (const ChannelAssigns* channels = m_Material->SetPass(0, context, subShader))
         chunk.Draw(*channels);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);

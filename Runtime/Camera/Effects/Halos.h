@@ -34,7 +34,8 @@ public:
     void UpdateHalo(int handle, const Vector3f& position, ColorRGBA32 color, uint32_t layerMask, float size);
     void RemoveHalo(int handle);
     const std::vector<Halo>& GetHalos() const { return m_Halos; }
-    void RenderRenderable(int queue) override;
+    void AddAsRenderNode(RenderNodeQueue& queue, int value) override;
+    void Render(const CullResults& results, ShaderPassContext& context) override;
 
 private:
     std::vector<Halo> m_Halos;

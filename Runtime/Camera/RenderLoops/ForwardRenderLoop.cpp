@@ -285,7 +285,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
         for (; nextRenderable != renderables.end() && nextRenderable->first <= queue &&
                nextRenderable->first < loop.queueEnd;
              ++nextRenderable)
-            nextRenderable->second->RenderRenderable(nextRenderable->first);
+            nextRenderable->second->Render(*loop.cullResults, context);
     };
 
     DrawStateKey previousKey;
@@ -315,9 +315,9 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
             block == previousBlock || (block != nullptr && previousBlock != nullptr && hooks.blocksEqual != nullptr &&
                                        hooks.blocksEqual(block, previousBlock));
         bool changed = false;
-        const bool reflectionsChanged = lightMode == kModeForwardBase &&
-                                        reflectionHooks.findRendererValues != nullptr &&
-                                        reflectionHooks.findRendererValues(renderer);
+        // Every pass may sample the reflection probes, whatever its light mode.
+        const bool reflectionsChanged =
+            reflectionHooks.findRendererValues != nullptr && reflectionHooks.findRendererValues(renderer);
         if (lightMode == kModeForwardAdd || DrawStateKey::Differs(key, previousKey) || entry.pass != previousPass ||
             !sameLights || reflectionsChanged)
         {
@@ -336,6 +336,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
         sh.Update(batcher, lightMode == kModeForwardBase && block != nullptr && hooks.blockSH != nullptr
                                ? hooks.blockSH(block)
                                : nullptr);
+        if (reflectionsChanged && reflectionHooks.applyRendererValues != nullptr)
+            reflectionHooks.applyRendererValues(context);
         const DrawTransform transform{object.node->worldMatrix, object.node->transformType};
         const int subset = object.subsetIndex;
         if (lightMode == kModeForwardAdd)
@@ -379,8 +381,6 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                 SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
                 if (shadows != nullptr && shadowHooks.setupBaseShadows != nullptr)
                     shadowKeywordsSet = shadowHooks.setupBaseShadows(shadows, object, block, context);
-                if (reflectionsChanged && reflectionHooks.applyRendererValues != nullptr)
-                    reflectionHooks.applyRendererValues(context);
             }
             else
             {

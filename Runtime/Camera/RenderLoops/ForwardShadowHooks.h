@@ -37,8 +37,11 @@ struct ForwardShadowHooks
     // light's hard shadow.
     void (*setDepthCasterKeywords)(ShaderPassContext& context) = nullptr;
     void (*release)(void* state) = nullptr;
-    // End of a camera's render.
+    // End of a camera's render: the maps it kept go back to the pool,
+    // unless it renders in stereo, where the other eye reads them too.
     void (*cleanupCamera)(Camera& camera) = nullptr;
+    // End of a stereo camera's render, after both eyes.
+    void (*clearCameraShadows)(Camera& camera) = nullptr;
 };
 
 void SetForwardShadowHooks(const ForwardShadowHooks& hooks);

@@ -25,6 +25,7 @@
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -32,7 +33,7 @@ namespace
 struct LightShadow
 {
     const ActiveLight* light = nullptr;
-    ShadowMapCacheEntry shadow;
+    ForwardShadowMap map;
     MinMaxAABB receivers;
 };
 
@@ -41,7 +42,7 @@ struct ForwardShadowState
     const Camera* camera = nullptr;
     // The main light's shadow; light is null when it casts none.
     const ActiveLight* light = nullptr;
-    ShadowMapCacheEntry shadow;
+    ForwardShadowMap map;
     // The additive lights' shadows, in the order their receivers came.
     std::vector<LightShadow> additive;
     float fadeDistance = 0.0f;
@@ -122,57 +123,69 @@ void SetupForwardShadowSampling(const Camera& camera, const SharedLightData& lig
 
 } // namespace
 
-const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const CullResults& results,
-                                                 const ActiveLight& light, MinMaxAABB receivers,
-                                                 ShaderPassContext& context)
+bool FindOrRenderShadowMap(Camera& camera, const CullResults& results, const ActiveLight& light, MinMaxAABB receivers,
+                           ShaderPassContext& context, ForwardShadowMap& out)
 {
+    out = ForwardShadowMap();
     ShadowMapCache& cache = GetShadowMapCache(camera);
     const int32_t id = light.light->m_InstanceID;
-    if (const ShadowMapCacheEntry* cached = cache.Find(id))
-        return cached;
-    receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-    receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    std::unique_ptr<ShadowMapJobHeader> job = PrepareShadowMaps(camera, results, light, receivers);
-    if (job == nullptr)
-        return nullptr;
-    SetShadowKeywords(context, light.light->m_Type, light.light->m_Shadows.m_Type, false, IsSoftShadowsEnabled());
-    RenderTexture* texture = RenderShadowMap(*job, context);
-    if (texture == nullptr)
-    {
-        ClearShadowKeywords(context);
-        return nullptr;
-    }
+    // A stereo camera's eyes share the map: the cache keeps it, and each
+    // eye collects, and gives back, its own screen-space shadow.
+    const bool stereo = camera.IsStereoEnabled();
+    const ShadowMapCacheEntry* cached = cache.Find(id);
     ShadowMapCacheEntry entry;
-    entry.texture = texture;
-    for (int i = 0; i < 4; ++i)
+    if (cached != nullptr)
+        entry = *cached;
+    else
     {
-        entry.worldToShadow[i] = job->worldToShadow[i];
-        entry.splitSpheres[i] = job->splitSpheres[i];
+        receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+        receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+        std::unique_ptr<ShadowMapJobHeader> job = PrepareShadowMaps(camera, results, light, receivers);
+        if (job == nullptr)
+            return false;
+        SetShadowKeywords(context, light.light->m_Type, light.light->m_Shadows.m_Type, false, IsSoftShadowsEnabled());
+        entry.texture = RenderCameraShadowMap(camera, *job, context);
+        if (entry.texture == nullptr)
+        {
+            ClearShadowKeywords(context);
+            return false;
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            entry.worldToShadow[i] = job->worldToShadow[i];
+            entry.splitSpheres[i] = job->splitSpheres[i];
+        }
+        for (int i = 0; i < 5; ++i)
+            entry.splits[i] = job->splits.splits[i];
+        entry.cascadeCount = job->splits.cascadeCount;
     }
-    for (int i = 0; i < 5; ++i)
-        entry.splits[i] = job->splits.splits[i];
-    entry.cascadeCount = job->splits.cascadeCount;
+    out.shadow = entry;
     // The collection reads the camera's depth texture; without it receivers
     // sample the map themselves. Only a directional light's cascades are
     // collected: spot and point receivers sample their own maps.
     const CameraRenderState* state = camera.GetRenderState();
-    if (light.light->m_Type == kShadowLightDirectional && UseScreenSpaceShadows() && state != nullptr &&
-        state->depthTexture != nullptr)
+    if ((cached == nullptr || stereo) && !entry.screenSpace && light.light->m_Type == kShadowLightDirectional &&
+        UseScreenSpaceShadows() && state != nullptr && state->depthTexture != nullptr)
     {
         // The collection reads the first cascade's matrix like any receiver.
-        SetupForwardShadowSampling(camera, *light.light, texture, entry.worldToShadow[0],
+        SetupForwardShadowSampling(camera, *light.light, entry.texture, entry.worldToShadow[0],
                                    ForwardShadowFadeDistance(camera), context);
         SetCascadedShadowReceiverParams(GetGfxDevice(), entry.worldToShadow, entry.cascadeCount, entry.splits,
                                         entry.splitSpheres, context.keywords);
         if (RenderTexture* screen =
-                RenderScreenSpaceShadows(camera, *light.light, texture, light.light->m_Shadows.m_Type, context))
+                RenderScreenSpaceShadows(camera, *light.light, entry.texture, light.light->m_Shadows.m_Type, context))
         {
-            entry.texture = screen;
-            entry.screenSpace = true;
+            out.shadow.texture = screen;
+            out.shadow.screenSpace = true;
+            out.release = stereo;
+            if (!stereo)
+                entry = out.shadow;
         }
     }
     ClearShadowKeywords(context);
-    return &cache.Insert(id, entry);
+    if (cached == nullptr)
+        cache.Insert(id, entry);
+    return true;
 }
 
 namespace
@@ -190,7 +203,7 @@ void GatherAdditiveReceiver(std::vector<LightShadow>& additive, const ForwardLig
         auto found =
             std::find_if(additive.begin(), additive.end(), [&](const LightShadow& s) { return s.light == light; });
         if (found == additive.end())
-            found = additive.insert(additive.end(), LightShadow{light, ShadowMapCacheEntry(), EmptyShadowBounds()});
+            found = additive.insert(additive.end(), LightShadow{light, ForwardShadowMap(), EmptyShadowBounds()});
         GrowShadowBounds(found->receivers, node.worldAABB.GetMin(), node.worldAABB.GetMax());
     }
 }
@@ -224,29 +237,27 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
         main = block->mainLight;
         GrowShadowBounds(receivers, node->worldAABB.GetMin(), node->worldAABB.GetMax());
     }
-    const Camera& camera = *loop.camera;
-    const ShadowMapCacheEntry* shadow =
-        main != nullptr ? FindOrRenderShadowMap(camera, *loop.cullResults, *main, receivers, context) : nullptr;
+    Camera& camera = *loop.camera;
+    ForwardShadowMap mainMap;
+    const bool mainShadowed =
+        main != nullptr && FindOrRenderShadowMap(camera, *loop.cullResults, *main, receivers, context, mainMap);
     for (auto it = additive.begin(); it != additive.end();)
     {
-        const ShadowMapCacheEntry* entry =
-            FindOrRenderShadowMap(camera, *loop.cullResults, *it->light, it->receivers, context);
-        if (entry == nullptr)
+        if (!FindOrRenderShadowMap(camera, *loop.cullResults, *it->light, it->receivers, context, it->map))
         {
             it = additive.erase(it);
             continue;
         }
-        it->shadow = *entry;
         ++it;
     }
-    if (shadow == nullptr && additive.empty())
+    if (!mainShadowed && additive.empty())
         return nullptr;
     ForwardShadowState* state = new ForwardShadowState();
     state->camera = loop.camera;
-    if (shadow != nullptr)
+    if (mainShadowed)
     {
         state->light = main;
-        state->shadow = *shadow;
+        state->map = mainMap;
     }
     state->additive = std::move(additive);
     state->range = range;
@@ -267,10 +278,11 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
         return false;
     GfxDevice& device = GetGfxDevice();
     const SharedLightData& light = *state.light->light;
-    SetupForwardShadowSampling(*state.camera, light, state.shadow.texture, state.shadow.worldToShadow[0],
-                               state.fadeDistance, context);
-    SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount, state.shadow.splits,
-                                    state.shadow.splitSpheres, context.keywords);
+    const ShadowMapCacheEntry& shadow = state.map.shadow;
+    SetupForwardShadowSampling(*state.camera, light, shadow.texture, shadow.worldToShadow[0], state.fadeDistance,
+                               context);
+    SetCascadedShadowReceiverParams(device, shadow.worldToShadow, shadow.cascadeCount, shadow.splits,
+                                    shadow.splitSpheres, context.keywords);
     SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, true, IsSoftShadowsEnabled());
     return true;
 }
@@ -286,15 +298,16 @@ bool SetupAddShadows(void* opaque, const RenderObject& object, const uint8_t* bl
     const ActiveLight* active = lights->GetPixelLight(additiveIndex);
     const auto found = std::find_if(state.additive.begin(), state.additive.end(),
                                     [&](const LightShadow& s) { return s.light == active; });
-    if (found == state.additive.end() || found->shadow.texture == nullptr)
+    if (found == state.additive.end() || found->map.shadow.texture == nullptr)
         return false;
     const SharedLightData& light = *active->light;
-    SetupForwardShadowSampling(*state.camera, light, found->shadow.texture, found->shadow.worldToShadow[0],
-                               state.fadeDistance, context);
+    const ShadowMapCacheEntry& shadow = found->map.shadow;
+    SetupForwardShadowSampling(*state.camera, light, shadow.texture, shadow.worldToShadow[0], state.fadeDistance,
+                               context);
     const bool directional = light.m_Type == kShadowLightDirectional;
     if (directional)
-        SetCascadedShadowReceiverParams(GetGfxDevice(), found->shadow.worldToShadow, found->shadow.cascadeCount,
-                                        found->shadow.splits, found->shadow.splitSpheres, context.keywords);
+        SetCascadedShadowReceiverParams(GetGfxDevice(), shadow.worldToShadow, shadow.cascadeCount, shadow.splits,
+                                        shadow.splitSpheres, context.keywords);
     SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, directional, IsSoftShadowsEnabled());
     return true;
 }
@@ -309,12 +322,31 @@ void SetDepthCasterKeywords(ShaderPassContext& context)
     SetShadowKeywords(context, kShadowLightDirectional, 1, false, true);
 }
 
-void ReleaseForwardShadows(void* state)
+// The end of the list: the screen-space shadows drawn for one eye of a
+// stereo camera go back to the pool; the maps stay in the camera's cache.
+void ReleaseForwardShadows(void* opaque)
 {
-    delete static_cast<ForwardShadowState*>(state);
+    ForwardShadowState* state = static_cast<ForwardShadowState*>(opaque);
+    RenderBufferManager* pool = GetRenderBufferManager();
+    auto release = [pool](const ForwardShadowMap& map)
+    {
+        if (map.release && map.shadow.texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(map.shadow.texture);
+    };
+    if (state->light != nullptr)
+        release(state->map);
+    for (const LightShadow& shadow : state->additive)
+        release(shadow.map);
+    delete state;
 }
 
 void CleanupCameraShadows(Camera& camera)
+{
+    if (!camera.IsStereoEnabled())
+        ClearShadowMapCache(camera);
+}
+
+void ClearCameraShadows(Camera& camera)
 {
     ClearShadowMapCache(camera);
 }
@@ -330,5 +362,6 @@ void InstallForwardShadows()
     hooks.setDepthCasterKeywords = &SetDepthCasterKeywords;
     hooks.release = &ReleaseForwardShadows;
     hooks.cleanupCamera = &CleanupCameraShadows;
+    hooks.clearCameraShadows = &ClearCameraShadows;
     SetForwardShadowHooks(hooks);
 }

@@ -98,8 +98,9 @@ RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightD
         device.ImmediateVertex(corner[0], corner[1], 0.1f);
     }
     device.ImmediateEnd();
-    // One eye only here, so the map is not needed again.
-    pool->ReleaseTempBuffer(shadowMap);
+    // A stereo camera's second eye collects from the same map again.
+    if (!camera.IsStereoEnabled())
+        pool->ReleaseTempBuffer(shadowMap);
     SetShadowKeywords(context, light.m_Type, shadowType, true, true);
     light.ExecuteCommandBuffers(kLightEventScreenShadowMaskEnd, context);
     return texture;

@@ -11,7 +11,8 @@ struct ShaderPassContext;
 inline constexpr const char* kCollectShadowsShaderName = "Hidden/Internal-PrePassCollectShadows";
 
 // Draws the collection into a new temporary texture named "Screenspace
-// ShadowMap" (owned by the caller) and gives the shadow map back to the pool.
+// ShadowMap" (owned by the caller) and gives the shadow map back to the pool,
+// unless the camera renders in stereo: then the map stays for the other eye.
 // Null, with the map untouched, when the collection shader or the pool is
 // missing.
 RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightData& light, RenderTexture* shadowMap,

@@ -62,6 +62,8 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullDa
     for (int layer = 0; layer < 32; ++layer)
         out.layerCullDistances[layer] = layerDistances[layer];
     out.layerCullSpherical = camera.GetLayerCullSpherical();
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.projection = camera.GetProjectionMatrix();
     out.cameraWorldToClip = camera.GetWorldToClipMatrix();
     out.shadowRangeWorldToClip = out.cameraWorldToClip;
     Matrix4x4f::InvertFull(out.cameraWorldToClip, out.clipToWorld);

@@ -11,6 +11,11 @@ struct AABB;
 struct ShadowCullData
 {
     const Camera* camera = nullptr;
+    // The camera's view and projection as culling used them: for a stereo
+    // camera the one pair both eyes were culled with, which the shadow
+    // maps both eyes share are drawn with.
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
     Matrix4x4f clipToWorld;
     Matrix4x4f shadowRangeWorldToClip;
     Matrix4x4f cameraWorldToClip;

@@ -185,6 +185,23 @@ ShadowMapJobHeader::~ShadowMapJobHeader()
     SyncFence(fence);
 }
 
+RenderTexture* RenderCameraShadowMap(Camera& camera, ShadowMapJobHeader& h, ShaderPassContext& context)
+{
+    if (!camera.IsStereoEnabled())
+        return RenderShadowMap(h, context);
+    // The culling data of the camera's culling, kept with the light's
+    // casters; a light culled only now has the header's own.
+    const ShadowedLight* shadowed = h.activeLight != nullptr ? h.activeLight->shadowedLight : nullptr;
+    const ShadowCullData& culled = shadowed != nullptr ? shadowed->culling.cullData : h.shadowCullData;
+    Camera::MatrixState saved;
+    camera.SaveMatrixState(saved);
+    camera.SetWorldToCameraMatrix(culled.worldToCamera);
+    camera.SetProjectionMatrix(culled.projection);
+    RenderTexture* texture = RenderShadowMap(h, context);
+    camera.RestoreMatrixState(saved);
+    return texture;
+}
+
 uint64_t GetPreparedShadowMapCount()
 {
     return g_PreparedShadowMaps.load();

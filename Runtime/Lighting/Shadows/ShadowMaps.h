@@ -98,6 +98,10 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
 // six faces, each holding the casters' distance from the light. The
 // casters' render nodes are released once they are drawn.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& context);
+// RenderShadowMap for the light loops of a camera. The eyes of a stereo
+// camera share one map: it is drawn while the camera has the view and
+// projection its culling used, and the camera's own are put back after.
+RenderTexture* RenderCameraShadowMap(Camera& camera, ShadowMapJobHeader& header, ShaderPassContext& context);
 
 // How many shadow maps were prepared since start-up; the frame's cache keeps
 // this from growing for a light already drawn.

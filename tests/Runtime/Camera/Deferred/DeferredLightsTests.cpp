@@ -4,15 +4,22 @@
 // the two draws of a mixed light; the excluded-layer map; the volume meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ShadowedLights.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -25,6 +32,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
+#include "tests/support/GfxDevice/RenderTextureCapsScope.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
@@ -330,6 +338,127 @@ TEST_F(DeferredLightsTest, AFreshShadowMapIsKeptForForwardReceiversElseGivenBack
     }
     ClearShadowMapCache(*camera);
     caps = saved;
+}
+
+// A stand-in for the stereo display: whether cameras render per eye.
+bool g_StereoOn = false;
+bool StandInStereo(const Camera&)
+{
+    return g_StereoOn;
+}
+// The camera's view when the light's map began, seen by a plug-in call.
+const Camera* g_WatchedCamera = nullptr;
+Matrix4x4f g_ViewAtShadowMap;
+void LookAtWatchedCamera(int)
+{
+    g_ViewAtShadowMap = g_WatchedCamera->GetWorldToCameraMatrix();
+}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::equal(a.m_Data, a.m_Data + 16, b.m_Data);
+}
+
+const char* const kCollectionShader =
+    "Shader \"Hidden/Internal-PrePassCollectShadows\" {\nSubShader {\n"
+    " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"COLLECT\" } } }\n"
+    "}\n}\n";
+
+// A directional light's fresh map in a stereo camera is drawn with the
+// view culling used for both eyes (kept with the light's casters, or the
+// light's own for a light culled only when its map was prepared) and stays
+// in the camera's cache for the other eye, while this eye's screen-space
+// shadow goes back to the pool; in a mono camera the map goes back once
+// collected and, without forward receivers, the collection after the
+// light's draws.
+TEST_F(DeferredLightsTest, AStereoCameraKeepsTheDirectionalMapForTheOtherEyeInsteadOfTheMask)
+{
+    RenderTextureCapsScope caps;
+    ScriptMapper* mapper = GetScriptMapper();
+    const bool ownMapper = mapper == nullptr;
+    if (ownMapper)
+    {
+        mapper = dynamic_cast<ScriptMapper*>(
+            Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(mapper, nullptr);
+        SetGlobalManager(4, mapper);
+    }
+    mapper->GetShaders().Add(MakeShader(kCollectionShader), kCollectShadowsShaderName);
+    const CameraRenderFunctions savedFunctions = GetRenderManager().GetCameraRenderFunctions();
+    CameraRenderFunctions functions = savedFunctions;
+    functions.isStereoEnabled = &StandInStereo;
+    GetRenderManager().SetCameraRenderFunctions(functions);
+    GetRenderManager().SetCurrentCamera(camera);
+    g_WatchedCamera = camera;
+
+    Light* light = MakeLight(kLightDirectional, false, 4, 0xFFFFFFFFu);
+    ShadowSettings shadows = light->GetSharedLightData().m_Shadows;
+    shadows.m_Type = 1;
+    light->SetShadows(shadows);
+    RenderingCommandBuffer* buffer = KOVEX_NEW(RenderingCommandBuffer, MemLabel::Renderer)("look at the camera");
+    CommandBufferWriter(*buffer).PluginCallback(&LookAtWatchedCamera, 0);
+    light->GetSharedLightData().GetCommandBuffers()[kLightEventShadowMapBegin].push_back(buffer);
+    const Matrix4x4f ownView = camera->GetWorldToCameraMatrix();
+    Matrix4x4f culledView;
+    culledView.SetTranslate(Vector3f(0.032f, 0, 0));
+
+    Matrix4x4f preparedView;
+    preparedView.SetTranslate(Vector3f(-0.032f, 0, 0));
+    const struct
+    {
+        const char* what;
+        bool stereo;
+        bool culledWithTheScene; // the light's culling data kept with its casters
+    } cases[] = {{"mono", false, true}, {"stereo", true, true}, {"stereo, light culled late", true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool stereo = c.stereo;
+        g_StereoOn = stereo;
+        ClearShadowMapCache(*camera);
+        CulledLight lit(*light, 0xFFFFFFFFu);
+        ShadowedLight shadowed;
+        shadowed.culling.cullData.worldToCamera = culledView;
+        shadowed.culling.cullData.projection = camera->GetProjectionMatrix();
+        lit.active.shadowedLight = c.culledWithTheScene ? &shadowed : nullptr;
+        ShadowMapJobHeader job;
+        job.activeLight = &lit.active;
+        job.width = job.height = 64;
+        job.lightType = kShadowLightDirectional;
+        job.shadowCullData.worldToCamera = c.culledWithTheScene ? preparedView : culledView;
+        job.shadowCullData.projection = camera->GetProjectionMatrix();
+        lit.record.job = &job;
+        LayerStencilMap layers;
+        DeferredLightSetup setup = Setup(layers);
+        setup.qualityShadows = 2;
+        setup.forwardReceivers = false;
+        const size_t taken = GetRenderBufferManager()->GetTakenCount();
+        RenderDeferredLight(loop, lit.record, setup);
+        EXPECT_TRUE(SameMatrix(g_ViewAtShadowMap, stereo ? culledView : ownView));
+        EXPECT_TRUE(SameMatrix(camera->GetWorldToCameraMatrix(), ownView));
+        ShadowMapCache& cache = GetShadowMapCache(*camera);
+        const ShadowMapCacheEntry* entry = cache.Find(light->GetSharedLightData().m_InstanceID);
+        if (stereo)
+        {
+            ASSERT_NE(entry, nullptr);
+            ASSERT_NE(entry->texture, nullptr);
+            EXPECT_STREQ(entry->texture->GetName(), "Shadowmap");
+            EXPECT_FALSE(entry->screenSpace);
+        }
+        else
+            EXPECT_EQ(entry, nullptr);
+        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), stereo ? taken + 1 : taken);
+    }
+    ClearShadowMapCache(*camera);
+    g_StereoOn = false;
+    g_WatchedCamera = nullptr;
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderManager().SetCameraRenderFunctions(savedFunctions);
+    if (ownMapper)
+    {
+        SetGlobalManager(4, nullptr);
+        DestroyObjectImmediateChecked(mapper, true);
+    }
 }
 
 // With hard shadows only, a light asking for soft ones samples hard ones.

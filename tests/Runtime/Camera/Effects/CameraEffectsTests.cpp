@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/GUILayer.h"
@@ -31,6 +33,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -293,6 +296,32 @@ TEST(HaloTest, HandlesFollowTheLastAndComeBackAfterTheLastIsRemoved)
     const Halo& fresh = halos.GetHalos()[0];
     EXPECT_EQ(fresh.size, 1.0f);
     EXPECT_EQ(fresh.color.a, 255);
+}
+
+// The one node standing for all halos carries the value it was given,
+// marks itself as a renderable's and points back at the manager, not at a
+// renderer; it owns nothing the queue would release.
+TEST(HaloTest, TheNodeStandingForAllHalosPointsBackAtTheManager)
+{
+    HaloManager halos;
+    halos.AddHalo();
+    RenderNodeQueue queue;
+    halos.AddAsRenderNode(queue, 42);
+    ASSERT_EQ(queue.nodes.size(), 1u);
+    const RenderNode& node = queue.nodes[0];
+    EXPECT_EQ(node.listIndex, 42);
+    EXPECT_EQ(node.customRenderable, 1);
+    EXPECT_EQ(node.renderable, &halos);
+    EXPECT_EQ(node.renderer, nullptr);
+    EXPECT_EQ(node.materialCount, 0);
+    EXPECT_EQ(node.entryIndex, 0);
+    EXPECT_EQ(node.flags, 0);
+    EXPECT_TRUE(node.cleanupCallback == nullptr && node.drawCallback == nullptr && node.batchCallback == nullptr);
+    EXPECT_EQ(node.customProperties, nullptr);
+    for (float element : node.worldMatrix.m_Data)
+        EXPECT_EQ(element, 0.0f);
+    queue.Clear();
+    EXPECT_TRUE(queue.nodes.empty());
 }
 
 // A light on a GameObject of its own, with the halo manager the graphics
@@ -647,8 +676,51 @@ TEST_F(ActiveSubShaderTest, HalosDrawWithThePassOfTheActiveSubShader)
     const int handle = halos.AddHalo();
     halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
     passes.ClearCalls();
-    halos.RenderRenderable(kHaloRenderQueue);
+    CullResults results;
+    halos.Render(results, GetDefaultPassContext());
     EXPECT_EQ(AppliedPasses(), (std::vector<std::string>{"Pass LOW_A"}));
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A halo shader whose pass has a variant for the depth-shadow keyword.
+const char* const kKeyedHaloShader =
+    "Shader \"Test/KeyedHalo\" {\nSubShader {\n"
+    " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
+    "  Program \"fp\" { SubProgram { \"HALO\" } SubProgram { Keywords { \"SHADOWS_DEPTH\" } \"HALO_KEYED\" } }\n"
+    " }\n}\n}\n";
+
+// The halos' pass is applied with the pass context they are handed; a
+// camera culled with a replacement shader shows none.
+TEST_F(ActiveSubShaderTest, HalosDrawInTheGivenPassContextAndNotWithAReplacementShader)
+{
+    Shader* shader = MakeShader(kKeyedHaloShader);
+    PublishShaderByName(*shader, "Hidden/Internal-Halo");
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
+    GetRenderManager().SetCurrentCamera(camera);
+    HaloManager halos;
+    const int handle = halos.AddHalo();
+    halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
+    const struct
+    {
+        const char* what;
+        bool keyed, replaced;
+        std::vector<std::string> passes;
+    } cases[] = {
+        {"plain context", false, false, {"Pass HALO"}},
+        {"context with the keyword", true, false, {"Pass HALO_KEYED"}},
+        {"replacement shader", false, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        CullResults results;
+        results.replacementShader = c.replaced ? shader : nullptr;
+        ShaderPassContext context;
+        if (c.keyed)
+            context.keywords.Enable(kKeywordShadowsDepth);
+        passes.ClearCalls();
+        halos.Render(results, context);
+        EXPECT_EQ(AppliedPasses(), c.passes) << c.what;
+    }
     GetRenderManager().SetCurrentCamera(nullptr);
 }
 
@@ -848,10 +920,24 @@ public:
     std::vector<std::string> calls;
 };
 
+StandInStereoDevice* g_ShadowLog = nullptr;
+
 TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
 {
     StandInStereoDevice stereo;
     SetCameraStereoDevice(&stereo);
+    // The camera's shadow maps are given back before and after both eyes,
+    // not at the end of the first eye's render, which the second shares.
+    const ForwardShadowHooks savedShadows = GetForwardShadowHooks();
+    ForwardShadowHooks shadows;
+    shadows.cleanupCamera = [](Camera& camera)
+    {
+        if (!camera.IsStereoEnabled())
+            g_ShadowLog->calls.push_back("clear shadows");
+    };
+    shadows.clearCameraShadows = [](Camera&) { g_ShadowLog->calls.push_back("clear shadows"); };
+    SetForwardShadowHooks(shadows);
+    g_ShadowLog = &stereo;
     Kovex::GameObject* gameObject = MakeGameObject({"Camera"});
     Camera* camera = Get<Camera>(gameObject);
     camera->SetClearFlags(kClearSolidColor);
@@ -860,9 +946,11 @@ TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
     const Matrix4x4f own = camera->GetWorldToCameraMatrix();
     // Both eyes, culled together.
     CameraRenderStereo(*camera, kRenderFlagDefault);
-    const std::vector<std::string> expected{"begin",    "combined", "select 0", "finish 0",
-                                            "select 1", "finish 1", "select 0", "end"};
+    const std::vector<std::string> expected{"begin",    "clear shadows", "combined", "select 0", "finish 0",
+                                            "select 1", "finish 1",      "select 0", "end",      "clear shadows"};
     EXPECT_EQ(stereo.calls, expected);
+    SetForwardShadowHooks(savedShadows);
+    g_ShadowLog = nullptr;
     // The camera's own matrices are back.
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(camera->GetWorldToCameraMatrix().m_Data[i], own.m_Data[i]) << i;

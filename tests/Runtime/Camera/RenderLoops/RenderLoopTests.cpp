@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -1087,3 +1088,120 @@ TEST_F(RenderLoopRecordingTest, TheVertexLitPathChoosesPassesByLightmapAndRGBMSu
 }
 
 } // namespace
+
+namespace
+{
+// The device the stand-in reflection values are logged on, and the renderer
+// whose values were looked up last.
+RecordingGfxDevice* g_ReflectionLog = nullptr;
+const BaseRenderer* g_LastReflectionRenderer = nullptr;
+
+// A shader of one pass of the given light mode.
+std::string OnePassShader(const char* name, const char* lightMode, const char* fragment)
+{
+    return std::string("Shader \"") + name +
+           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n Pass {\n"
+           "  Tags { \"LightMode\" = \"" +
+           lightMode + "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" +
+           fragment + "\" } }\n }\n}\n}\n";
+}
+} // namespace
+
+// Every drawn pass, whatever its light mode, reads the reflection values of
+// its own renderer: they are looked up for each entry and set again before
+// the pass of a renderer whose values differ from the last ones set.
+TEST_F(RenderLoopRecordingTest, EveryPassGetsTheReflectionValuesOfItsRenderer)
+{
+    const ForwardReflectionHooks saved = GetForwardReflectionHooks();
+    ForwardReflectionHooks hooks;
+    hooks.beginList = [] { g_LastReflectionRenderer = nullptr; };
+    hooks.findRendererValues = [](BaseRenderer& renderer)
+    {
+        const bool changed = &renderer != g_LastReflectionRenderer;
+        g_LastReflectionRenderer = &renderer;
+        return changed;
+    };
+    hooks.applyRendererValues = [](ShaderPassContext&) { g_ReflectionLog->Record("Reflections"); };
+    SetForwardReflectionHooks(hooks);
+    g_ReflectionLog = &device;
+    Mesh* cube = MakeCube();
+    Kovex::Material* material = MakeMaterial(*MakeShader(OnePassShader("Test/Always", "Always", "ALWAYS")));
+    MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 4));
+    MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 8));
+    MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    const struct
+    {
+        const char* lightMode;
+        const char* fragment;
+    } cases[] = {{"Always", "ALWAYS"}, {"ForwardBase", "BASE"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lightMode);
+        material->SetShader(
+            MakeShader(OnePassShader((std::string("Test/") + c.lightMode).c_str(), c.lightMode, c.fragment)));
+        device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        const std::string pass = std::string("Pass ") + c.fragment;
+        const std::vector<std::string> expected{"Reflections", pass, "Draw", "Reflections", pass, "Draw"};
+        EXPECT_EQ(CallsOf({"Reflections", "Pass", "Draw"}), expected);
+    }
+    g_ReflectionLog = nullptr;
+    SetForwardReflectionHooks(saved);
+}
+
+namespace
+{
+// Logs each render with what it was handed: the number of nodes its cull
+// results hold and whether the context is the loop's.
+class LoggingRenderable : public Renderable
+{
+public:
+    explicit LoggingRenderable(RecordingGfxDevice& log) : m_Log(log) {}
+    void AddAsRenderNode(RenderNodeQueue&, int) override {}
+    void Render(const CullResults& results, ShaderPassContext& context) override
+    {
+        m_Log.Record("Renderable nodes=%zu loopContext=%d", results.visibleNodes.size(),
+                     &context == &GetDefaultPassContext());
+    }
+
+private:
+    RecordingGfxDevice& m_Log;
+};
+} // namespace
+
+// A renderable at queue 3000 draws among the transparent objects: after
+// those of lower queues, before those of its own queue and above, and
+// after the last object when none reaches its queue; it is handed the cull
+// results of the camera and the loop's pass context.
+TEST_F(RenderLoopRecordingTest, ARenderableDrawsAtItsQueueWithTheCullResultsAndPassContext)
+{
+    Mesh* cube = MakeCube();
+    LoggingRenderable renderable(device);
+    GetRenderManager().AddCustomRenderable(3000, &renderable);
+    MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    Kovex::Material* below = MakeMaterial(*MakeShader(PassShader("Test/Below", "Transparent-1", "BELOW")));
+    Kovex::Material* at = MakeMaterial(*MakeShader(PassShader("Test/At", "Transparent", "AT")));
+    Kovex::Material* above = MakeMaterial(*MakeShader(PassShader("Test/Above", "Transparent+1", "ABOVE")));
+    MeshRenderer* first = MakeMeshRenderer(*cube, *below, Vector3f(0, 0, 4));
+    MeshRenderer* second = MakeMeshRenderer(*cube, *above, Vector3f(0, 0, 8));
+    const std::string drawn = "Renderable nodes=2 loopContext=1";
+    const struct
+    {
+        const char* what;
+        Kovex::Material *first, *second;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"between 2999 and 3001", below, above, {"Pass BELOW", "Draw", drawn, "Pass ABOVE", "Draw"}},
+        {"before its own queue", at, at, {drawn, "Pass AT", "Draw", "Draw"}},
+        {"after the last object", below, below, {"Pass BELOW", "Draw", "Draw", drawn}},
+    };
+    for (const auto& c : cases)
+    {
+        first->SetMaterial(c.first->GetInstanceID(), 0);
+        second->SetMaterial(c.second->GetInstanceID(), 0);
+        device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(CallsOf({"Renderable", "Pass", "Draw"}), c.calls) << c.what;
+    }
+    GetRenderManager().RemoveCustomRenderable(&renderable);
+}

@@ -35,6 +35,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/GfxDevice/RenderTextureCapsScope.h"
 
 namespace
 {
@@ -371,13 +372,28 @@ TEST_F(ShadowCasterDrawingTest, TheShadowMapEventsRunTheLightsBuffersAfterTheCle
     header->activeLight = nullptr;
 }
 
-TEST_F(ShadowCasterDrawingTest, TheScreenMaskEventsRunAroundTheCollection)
+// A script mapper in its global slot that holds the collection shader.
+ScriptMapper* PublishCollectionShader(Shader* collection)
 {
     ScriptMapper* mapper =
         dynamic_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    ASSERT_NE(mapper, nullptr);
+    if (mapper == nullptr)
+        return nullptr;
     SetGlobalManager(4, mapper);
-    mapper->GetShaders().Add(MakeShader(CasterShader(kCollectShadowsShaderName, "COLLECT")), kCollectShadowsShaderName);
+    mapper->GetShaders().Add(collection, kCollectShadowsShaderName);
+    return mapper;
+}
+
+void ForgetCollectionShader(ScriptMapper* mapper)
+{
+    SetGlobalManager(4, nullptr);
+    DestroyObjectImmediateChecked(mapper, true);
+}
+
+TEST_F(ShadowCasterDrawingTest, TheScreenMaskEventsRunAroundTheCollection)
+{
+    ScriptMapper* mapper = PublishCollectionShader(MakeShader(CasterShader(kCollectShadowsShaderName, "COLLECT")));
+    ASSERT_NE(mapper, nullptr);
     const bool colourTextures = GetGraphicsCaps().supportsRenderTextureFormat[0];
     GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
     Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
@@ -397,8 +413,50 @@ TEST_F(ShadowCasterDrawingTest, TheScreenMaskEventsRunAroundTheCollection)
     EXPECT_EQ(ClearsOf(device), expected);
     GetRenderBufferManager()->ReleaseTempBuffer(mask);
     GetRenderManager().SetCurrentCamera(nullptr);
-    SetGlobalManager(4, nullptr);
-    DestroyObjectImmediateChecked(mapper, true);
+    ForgetCollectionShader(mapper);
     GetGraphicsCaps().supportsRenderTextureFormat[0] = colourTextures;
+}
+
+bool g_StereoOn = false;
+bool StandInStereo(const Camera&)
+{
+    return g_StereoOn;
+}
+
+// The collection gives the shadow map back to the pool, unless the camera
+// renders in stereo: then the other eye collects from it again.
+TEST_F(ShadowCasterDrawingTest, TheCollectionKeepsTheMapOnlyForAStereoCamera)
+{
+    ScriptMapper* mapper = PublishCollectionShader(MakeShader(CasterShader(kCollectShadowsShaderName, "COLLECT")));
+    ASSERT_NE(mapper, nullptr);
+    RenderTextureCapsScope caps;
+    const CameraRenderFunctions saved = GetRenderManager().GetCameraRenderFunctions();
+    CameraRenderFunctions functions = saved;
+    functions.isStereoEnabled = &StandInStereo;
+    GetRenderManager().SetCameraRenderFunctions(functions);
+    Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
+    GetRenderManager().SetCurrentCamera(camera);
+    Light* light = MakeDirectionalLight(Quaternionf(0, 0, 0, 1));
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    for (bool stereo : {false, true})
+    {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        g_StereoOn = stereo;
+        RenderTexture* shadowMap = pool.GetTempBuffer(64, 64, 1, kRTFormatShadowMap, 0, 1, 1);
+        ASSERT_NE(shadowMap, nullptr);
+        const size_t taken = pool.GetTakenCount();
+        RenderTexture* mask =
+            RenderScreenSpaceShadows(*camera, light->GetSharedLightData(), shadowMap, 1, GetDefaultPassContext());
+        ASSERT_NE(mask, nullptr);
+        // The mask is lent; the map stays lent only in stereo.
+        EXPECT_EQ(pool.GetTakenCount(), stereo ? taken + 1 : taken);
+        pool.ReleaseTempBuffer(mask);
+        if (stereo)
+            pool.ReleaseTempBuffer(shadowMap);
+    }
+    g_StereoOn = false;
+    GetRenderManager().SetCameraRenderFunctions(saved);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    ForgetCollectionShader(mapper);
 }
 } // namespace

@@ -15,10 +15,13 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderObject.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -518,6 +521,80 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
 
 namespace
 {
+// A stand-in stereo display: both eyes render the camera as it is, then
+// the camera's shadow maps are given back, as after a stereo render.
+bool g_StereoOn = false;
+bool StandInStereo(const Camera&)
+{
+    return g_StereoOn;
+}
+void RenderBothEyes(Camera& camera, uint32_t)
+{
+    GetRenderManager().RenderOneCamera(camera);
+    GetRenderManager().RenderOneCamera(camera);
+    GetForwardShadowHooks().clearCameraShadows(camera);
+}
+// What the end of the opaque list saw: the name of the texture the
+// camera's cache held for the light, and how many the pool had lent.
+Camera* g_ListCamera = nullptr;
+int32_t g_ListLightID = 0;
+std::string g_CachedAtListEnd;
+size_t g_TakenAtListEnd = 0;
+void LookAtTheCache(int)
+{
+    const ShadowMapCacheEntry* entry = GetShadowMapCache(*g_ListCamera).Find(g_ListLightID);
+    g_CachedAtListEnd = entry != nullptr && entry->texture != nullptr ? entry->texture->GetName() : "none";
+    g_TakenAtListEnd = GetRenderBufferManager()->GetTakenCount();
+}
+} // namespace
+
+// A stereo camera's cache keeps the directional light's map, not its
+// screen-space shadow, so that the other eye collects its own from it
+// without drawing the map again; each eye's collection goes back to the
+// pool when its list ends and the map when the stereo render does. A mono
+// camera keeps the collection.
+TEST_F(ShadowGLESTest, AStereoCameraKeepsTheMapForTheOtherEyeAndGivesBackEachEyesMask)
+{
+    UseScreenSpaceShadows();
+    static const ShaderAssetBuilder screen = Programs({kScreenLitProgram, kCasterProgram});
+    Camera* camera = MakeScene(kScreenShaderText, &screen);
+    camera->SetDepthTextureMode(1);
+    const CameraRenderFunctions saved = GetRenderManager().GetCameraRenderFunctions();
+    CameraRenderFunctions functions = saved;
+    functions.isStereoEnabled = &StandInStereo;
+    functions.renderStereo = &RenderBothEyes;
+    GetRenderManager().SetCameraRenderFunctions(functions);
+    RenderingCommandBuffer* buffer = KOVEX_NEW(RenderingCommandBuffer, MemLabel::Renderer)("look at the cache");
+    CommandBufferWriter(*buffer).PluginCallback(&LookAtTheCache, 0);
+    GetCameraCommandBuffers(*camera)[kCameraEventForwardOpaqueEnd].push_back(buffer);
+    g_ListCamera = camera;
+    g_ListLightID = sceneLight->GetSharedLightData().m_InstanceID;
+
+    size_t takenAtMonoListEnd = 0;
+    for (bool stereo : {false, true})
+    {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        g_StereoOn = stereo;
+        const size_t taken = GetRenderBufferManager()->GetTakenCount();
+        const uint64_t prepared = GetPreparedShadowMapCount();
+        g_CachedAtListEnd.clear();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+        EXPECT_EQ(g_CachedAtListEnd, stereo ? "Shadowmap" : "Screenspace ShadowMap");
+        // The stereo list holds the map and the eye's collection at its end.
+        if (stereo)
+            EXPECT_EQ(g_TakenAtListEnd, takenAtMonoListEnd + 1);
+        takenAtMonoListEnd = g_TakenAtListEnd;
+        EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
+        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), taken);
+    }
+    g_StereoOn = false;
+    g_ListCamera = nullptr;
+    GetRenderManager().SetCameraRenderFunctions(saved);
+}
+
+namespace
+{
 // The width of the texture the last additive pass's shadow sampling read,
 // from the texel offsets it set.
 ForwardShadowHooks g_AddShadowsBeforeWidth;
@@ -719,17 +796,19 @@ TEST_F(ShadowGLESTest, TheCacheDrawsALightOncePerCameraFrame)
     const MinMaxAABB receivers(Vector3f(-3, -0.1f, -1), Vector3f(3, 1, 5));
     ShaderPassContext context;
     const uint64_t prepared = GetPreparedShadowMapCount();
-    const ShadowMapCacheEntry* first = FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(first->texture, nullptr);
-    EXPECT_EQ(first->texture->GetDataWidth(), first->texture->GetDataHeight());
-    EXPECT_EQ(first->cascadeCount, 1);
-    const ShadowMapCacheEntry* second = FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context);
-    EXPECT_EQ(second, first);
+    ForwardShadowMap first, second;
+    ASSERT_TRUE(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context, first));
+    ASSERT_NE(first.shadow.texture, nullptr);
+    EXPECT_EQ(first.shadow.texture->GetDataWidth(), first.shadow.texture->GetDataHeight());
+    EXPECT_EQ(first.shadow.cascadeCount, 1);
+    EXPECT_FALSE(first.release);
+    ASSERT_TRUE(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context, second));
+    EXPECT_EQ(second.shadow.texture, first.shadow.texture);
+    EXPECT_EQ(GetShadowMapCache(*camera).Size(), 1u);
     EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
     // Empty receivers ask for nothing.
     ClearShadowMapCache(*camera);
-    EXPECT_EQ(FindOrRenderShadowMap(*camera, results, lights.lights[0], EmptyShadowBounds(), context), nullptr);
+    EXPECT_FALSE(FindOrRenderShadowMap(*camera, results, lights.lights[0], EmptyShadowBounds(), context, first));
     EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
 }
 
@@ -751,13 +830,13 @@ TEST_F(ShadowGLESTest, SceneCullingStartsTheCasterCullingTheMapUses)
     EXPECT_EQ(shadowed->culling.casters.Total(), 1u);
     const MinMaxAABB receivers(Vector3f(-3, -0.1f, -1), Vector3f(3, 1, 5));
     ShaderPassContext context;
-    const ShadowMapCacheEntry* drawn = FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context);
-    ASSERT_NE(drawn, nullptr);
-    EXPECT_NE(drawn->texture, nullptr);
+    ForwardShadowMap drawn;
+    ASSERT_TRUE(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context, drawn));
+    EXPECT_NE(drawn.shadow.texture, nullptr);
     ClearShadowMapCache(*camera);
     for (std::vector<uint32_t>& list : shadowed->culling.casters.lists)
         list.clear();
-    EXPECT_EQ(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context), nullptr);
+    EXPECT_FALSE(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context, drawn));
     ClearShadowMapCache(*camera);
 }
 } // namespace

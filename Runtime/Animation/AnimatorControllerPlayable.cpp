@@ -137,9 +137,9 @@ void AnimatorControllerPlayable::ReleaseMemory()
     m_ControllerMemory = nullptr;
     m_Workspace = nullptr;
     m_Constant = nullptr;
-    for (uint32_t i = 0; i < m_StateTableCount; ++i)
-        m_StateTables[i] = StateTable();
-    m_StateTableCount = 0;
+    // The table array is sized for this constant's state machines; the
+    // next constant may have more.
+    FreeStateTables();
 }
 
 void AnimatorControllerPlayable::FreeStateTables()

@@ -178,6 +178,28 @@ TEST_F(ControllerFixture, AControllerPlayableWithoutAControllerAnswersNoMemory)
     playable->Teardown(allocator);
 }
 
+// A controller whose constant grows a state machine builds the sub-tree of
+// the new constant in full: one mixer per layer, both fed by their machines.
+TEST_F(ControllerFixture, AConstantWithMoreStateMachinesGetsAStateTableForEach)
+{
+    Build(false);
+    StepFrame(kStep);
+    AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
+    ASSERT_EQ(playable.GetLayerMixer()->GetInputCount(), 1);
+    controller->constant = MakeJumpController(arena, true);
+    StepFrame(kStep);
+    ASSERT_EQ(playable.GetConstant(), controller->constant);
+    AnimationLayerMixerPlayable* layers = playable.GetLayerMixer();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetInputCount(), 2);
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        auto* mixer = dynamic_cast<AnimationPlayable*>(layers->GetAnimationInput(layer));
+        ASSERT_NE(mixer, nullptr) << layer;
+        EXPECT_NE(mixer->GetAnimationInput(0), nullptr) << "layer " << layer << " plays its state";
+    }
+}
+
 TEST_F(ControllerFixture, UpperLayersWeighTheirMotionSetByTheLayerWeight)
 {
     Build(true);

@@ -701,8 +701,10 @@ bool AnimatorControllerPlayable::FillStateInfo(int32_t layer, uint32_t state, An
         *m_ControllerMemory->m_StateMachineMemory[constant->m_StateMachineIndex].Get();
     out->fullPathHash = stateConstant.m_FullPathID;
     out->shortNameHash = stateConstant.m_NameID;
+    out->pathHash = stateConstant.m_PathID;
     out->tagHash = stateConstant.m_TagID;
     out->speed = stateConstant.m_Speed;
+    out->loop = stateConstant.m_StateInfoFlag;
     if (state == memory.m_CurrentStateIndex)
     {
         out->normalizedTime = memory.m_CurrentStatePreviousTime;

@@ -31,6 +31,7 @@ struct AnimatorStateInfo
 {
     uint32_t fullPathHash = 0;
     uint32_t shortNameHash = 0;
+    uint32_t pathHash = 0;
     float normalizedTime = 0;
     float length = 0;
     float speed = 1;

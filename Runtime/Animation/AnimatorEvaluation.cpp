@@ -74,8 +74,9 @@ ScriptAnimatorStateInfo Animator::StateInfoOfClip(const AnimationClipInfo& clip)
     AnimatorStateInfo state;
     for (const AnimatorControllerPlayable* controller : m_ControllerPlayables)
         if (controller->FillStateInfoOfMachine(clip.stateMachine, clip.stateFullPathID, &state))
-            return MakeScriptStateInfo(state.shortNameHash, state.fullPathHash, state.tagHash, state.normalizedTime,
-                                       state.length, state.speed, state.speedMultiplier, state.loop);
+            return MakeScriptStateInfo(state.shortNameHash, state.pathHash, state.fullPathHash, state.tagHash,
+                                       state.normalizedTime, state.length, state.speed, state.speedMultiplier,
+                                       state.loop);
     return ScriptAnimatorStateInfo{};
 }
 

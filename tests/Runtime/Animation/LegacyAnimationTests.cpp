@@ -391,22 +391,26 @@ TEST_F(LegacyAnimationHierarchy, ADestroyedTargetIsDroppedAtTheNextSample)
 }
 
 // Up to 32 active states blend on the fixed list and keep even a negligible
-// share; past 32 the general path leaves such shares out. The negligible
-// state moves the arm far; the others hold it at the origin.
+// share; past 32 the general path leaves such shares out, and so it does
+// when 32 were found and states are left to look at, active or not. The
+// negligible state moves the arm far; the others hold it at the origin.
 class ManyActiveStates : public LegacyAnimationHierarchy
 {
 protected:
-    float ArmXWith(int fullStates)
+    float ArmXWith(int fullStates, bool stoppedStateLast = false)
     {
         for (int i = 0; i < fullStates; ++i)
             AddPosition(AddClip(("full" + std::to_string(i)).c_str(), kWrapModeLoop), "Arm",
                         ConstantVector(Vector3f(0, 0, 0)));
         AddPosition(AddClip("tiny", kWrapModeLoop), "Arm", ConstantVector(Vector3f(1e6f, 0, 0)));
+        // Sorted after the others (the greater name first).
+        if (stoppedStateLast)
+            AddPosition(AddClip("aaa", kWrapModeLoop), "Arm", ConstantVector(Vector3f(0, 0, 0)));
         Attach();
         animation->BuildAnimationStates();
         for (AnimationState* state : animation->GetStates())
         {
-            state->SetEnabled(true);
+            state->SetEnabled(state->GetName() != "aaa");
             state->SetWeight(state->GetName() == "tiny" ? 2e-4f : 1.0f, false);
         }
         arm->SetLocalPosition(Vector3f(-1, -1, -1));
@@ -423,6 +427,11 @@ TEST_F(ManyActiveStates, ThirtyTwoKeepANegligibleShare)
 TEST_F(ManyActiveStates, ThirtyThreeLeaveItOut)
 {
     EXPECT_NEAR(ArmXWith(32), 0.0f, 1e-3f);
+}
+
+TEST_F(ManyActiveStates, ThirtyTwoWithAStoppedStateAfterThemLeaveItOut)
+{
+    EXPECT_NEAR(ArmXWith(31, true), 0.0f, 1e-3f);
 }
 
 // The networking's view of a component's states: written out as records,

@@ -496,7 +496,8 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
 
 void AnimatorControllerPlayable::ReleaseEvaluationMemory()
 {
-    if (m_Controller != nullptr && m_ControllerMemory != nullptr && m_Controller->GetControllerConstant() != m_Constant)
+    // A constant that changed, or that the controller gives only now.
+    if (m_Controller != nullptr && m_Controller->GetControllerConstant() != m_Constant)
         Rebuild();
     AnimationPlayable::ReleaseEvaluationMemory();
 }

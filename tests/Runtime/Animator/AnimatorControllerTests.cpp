@@ -180,6 +180,25 @@ TEST_F(ControllerFixture, AControllerPlayableWithoutAControllerAnswersNoMemory)
 
 // A controller whose constant grows a state machine builds the sub-tree of
 // the new constant in full: one mixer per layer, both fed by their machines.
+// A controller that gives its constant only later comes alive when the
+// playable's evaluation memory is released for the next binding.
+TEST_F(ControllerFixture, AControllerWhoseConstantArrivesLaterIsBuiltAtTheNextRelease)
+{
+    kinetra::memory::KinetraAllocator allocator;
+    auto* playable = NewAnimationPlayable<AnimatorControllerPlayable>(allocator);
+    controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    playable->SetController(controller);
+    EXPECT_FALSE(playable->IsControllerValid());
+    controller->constant = MakeJumpController(arena, false);
+    playable->ReleaseEvaluationMemory();
+    EXPECT_TRUE(playable->IsControllerValid());
+    EXPECT_EQ(playable->GetConstant(), controller->constant);
+    EXPECT_EQ(playable->GetLayerCount(), 1);
+    ReleaseAnimationTree(playable);
+    playable->Teardown(allocator);
+}
+
 TEST_F(ControllerFixture, AConstantWithMoreStateMachinesGetsAStateTableForEach)
 {
     Build(false);

@@ -677,11 +677,7 @@ bool AnimatorControllerPlayable::GetStateInfo(int32_t layer, int32_t which, Anim
         state = memory.m_NextStateIndex;
     }
     else if (which == 2)
-    {
-        if (!memory.m_InInterruptedTransition)
-            return false;
         state = memory.m_ExitStateIndex;
-    }
     else
         return false;
     return FillStateInfo(layer, state, out);

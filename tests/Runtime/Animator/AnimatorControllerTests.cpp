@@ -91,6 +91,12 @@ TEST_F(ControllerFixture, TheControllerPlaysItsDefaultStateAndATriggerMovesItOnc
         EXPECT_NEAR(arm->GetLocalPosition().x, kStep * float(frame), 1e-5f) << frame;
     }
     EXPECT_EQ(CurrentState(), kIdleState);
+    AnimatorStateInfo info;
+    // No transition runs: no next state; the interrupted side names the
+    // state the machine's memory holds for it (none left yet: state 0).
+    EXPECT_FALSE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 1, &info));
+    ASSERT_TRUE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 2, &info));
+    EXPECT_EQ(info.shortNameHash, kIdleState);
     EXPECT_EQ(animator->SetTrigger(kJump), kParameterDone);
     bool set = false;
     EXPECT_EQ(animator->GetBool(kJump, &set), kParameterDone);

@@ -103,6 +103,10 @@ TEST_F(AvatarFixture, SkeletonNodeIndicesByHash)
     LogCapture capture;
     EXPECT_FALSE(GetSkeletonNodeIndices(*kept, unknown, 2, indices));
     EXPECT_TRUE(capture.Contains("The input bones do not match the skeleton of the Avatar(Chain)."));
+    // The bone that is not there is answered with -1, and nothing after it.
+    EXPECT_EQ(indices[0], 1);
+    EXPECT_EQ(indices[1], 0xFFFF);
+    EXPECT_EQ(indices[2], 1);
     EXPECT_EQ(&GetAnimatorFence(*kept), &kept->GetJobFence());
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -233,6 +234,24 @@ TEST_F(LegacyAnimationHierarchy, ASoleClipWritesEachCurvesSampleExactly)
         EXPECT_TRUE(armQ.x == armRotation.x && armQ.y == armRotation.y && armQ.z == armRotation.z &&
                     armQ.w == armRotation.w)
             << "arm rotation " << where;
+    }
+}
+
+// A wrap mode that is none of the defined ones is reported in every update
+// and leaves the time unmapped; such a state never stops by itself.
+TEST_F(LegacyAnimationHierarchy, AnUnknownWrapModeIsReportedEveryFrameAndLeavesTheTimeUnmapped)
+{
+    AddPosition(AddClip("odd", 3), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    ASSERT_TRUE(animation->Play("odd", kPlayStopSameLayer));
+    for (const double time : {0.5, 1.5, 2.25})
+    {
+        LogCapture capture;
+        Frame(time);
+        EXPECT_EQ(capture.Count("Unknown wrapMode"), 1u) << time;
+        AnimationState* state = animation->GetState("odd");
+        EXPECT_FLOAT_EQ(state->GetWrappedTime(), float(time)) << time;
+        EXPECT_TRUE(state->IsEnabled()) << time;
     }
 }
 

@@ -255,6 +255,56 @@ TEST_F(LegacyAnimationHierarchy, AnUnknownWrapModeIsReportedEveryFrameAndLeavesT
     }
 }
 
+// Whether a state stops by itself at its clip's end, by wrap mode: a Once
+// state without a fade-out stops in the frame that passes the end and
+// leaves the end pose written; a ClampAndHold state holds the end pose and
+// plays on; a Loop state plays on from the start.
+TEST_F(LegacyAnimationHierarchy, OnlyNonLoopingStatesStopAtTheirEndAndLeaveTheEndPose)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t wrapMode;
+        bool stopped;
+        float armX;
+    };
+    const Case cases[] = {{"once", kWrapModeOnce, true, 1.0f},
+                          {"clamp", kWrapModeClampAndHold, false, 1.0f},
+                          {"loop", kWrapModeLoop, false, 0.25f}};
+    for (const Case& c : cases)
+        AddPosition(AddClip(c.name, c.wrapMode), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    double now = 0;
+    for (const Case& c : cases)
+    {
+        g_LegacyNow = now;
+        ASSERT_TRUE(animation->Play(c.name, kPlayStopSameLayer));
+        Frame(now + 0.5);
+        EXPECT_TRUE(animation->GetState(c.name)->IsEnabled()) << c.name;
+        Frame(now + 1.25);
+        EXPECT_EQ(!animation->GetState(c.name)->IsEnabled(), c.stopped) << c.name;
+        EXPECT_NEAR(arm->GetLocalPosition().x, c.armX, 1e-5f) << c.name;
+        now += 10;
+    }
+}
+
+// A state at speed 0 keeps its time, but its fade goes on with the frame's
+// time.
+TEST_F(LegacyAnimationHierarchy, AStoppedClockKeepsTheTimeButNotTheFade)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    AddPosition(AddClip("wave", kWrapModeLoop), "Arm", LinearVector({0, 2, 0}, {0, 2, 0}, 1));
+    Attach();
+    ASSERT_TRUE(animation->Play("walk", kPlayStopSameLayer));
+    Frame(0.5);
+    AnimationState* walk = animation->GetState("walk");
+    walk->SetSpeed(0);
+    animation->CrossFade("wave", 1.0f, kPlayStopSameLayer);
+    Frame(1.0);
+    EXPECT_FLOAT_EQ(walk->GetWrappedTime(), 0.5f);
+    EXPECT_NEAR(walk->GetWeight(), 0.5f, 1e-5f);
+}
+
 TEST_F(LegacyAnimationHierarchy, QueuedPlayStartsWhenTheLayerRunsOutAndIsDeletedAfter)
 {
     AddPosition(AddClip("walk", kWrapModeOnce), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));

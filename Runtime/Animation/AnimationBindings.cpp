@@ -7,9 +7,9 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorHashes.h"
 #include "Runtime/Animation/AnimatorParameterStatus.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
-#include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -67,8 +67,8 @@ float AnimationClip_Get_Custom_PropLength(ScriptingObjectPtr self)
 
 int Animator_CUSTOM_StringToHash(ScriptingStringPtr name)
 {
-    const EngineString text = ICallString(name).ToUTF8();
-    return static_cast<int>(HashName(text.c_str(), text.size()));
+    // The text up to its first NUL, as every name hash is taken.
+    return StringToHash(ICallString(name).ToUTF8().c_str());
 }
 
 // A status other than done is told to the script's Animator with the name.

@@ -137,9 +137,9 @@ void AnimatorControllerPlayable::ReleaseMemory()
     m_ControllerMemory = nullptr;
     m_Workspace = nullptr;
     m_Constant = nullptr;
-    for (uint32_t i = 0; i < m_StateTableCount; ++i)
-        m_StateTables[i] = StateTable();
-    m_StateTableCount = 0;
+    // The table array is sized for this constant's state machines; the
+    // next constant may have more.
+    FreeStateTables();
 }
 
 void AnimatorControllerPlayable::FreeStateTables()
@@ -496,7 +496,8 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
 
 void AnimatorControllerPlayable::ReleaseEvaluationMemory()
 {
-    if (m_Controller != nullptr && m_ControllerMemory != nullptr && m_Controller->GetControllerConstant() != m_Constant)
+    // A constant that changed, or that the controller gives only now.
+    if (m_Controller != nullptr && m_Controller->GetControllerConstant() != m_Constant)
         Rebuild();
     AnimationPlayable::ReleaseEvaluationMemory();
 }
@@ -676,11 +677,7 @@ bool AnimatorControllerPlayable::GetStateInfo(int32_t layer, int32_t which, Anim
         state = memory.m_NextStateIndex;
     }
     else if (which == 2)
-    {
-        if (!memory.m_InInterruptedTransition)
-            return false;
         state = memory.m_ExitStateIndex;
-    }
     else
         return false;
     return FillStateInfo(layer, state, out);
@@ -701,8 +698,10 @@ bool AnimatorControllerPlayable::FillStateInfo(int32_t layer, uint32_t state, An
         *m_ControllerMemory->m_StateMachineMemory[constant->m_StateMachineIndex].Get();
     out->fullPathHash = stateConstant.m_FullPathID;
     out->shortNameHash = stateConstant.m_NameID;
+    out->pathHash = stateConstant.m_PathID;
     out->tagHash = stateConstant.m_TagID;
     out->speed = stateConstant.m_Speed;
+    out->loop = stateConstant.m_StateInfoFlag;
     if (state == memory.m_CurrentStateIndex)
     {
         out->normalizedTime = memory.m_CurrentStatePreviousTime;

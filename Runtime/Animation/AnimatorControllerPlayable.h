@@ -31,6 +31,7 @@ struct AnimatorStateInfo
 {
     uint32_t fullPathHash = 0;
     uint32_t shortNameHash = 0;
+    uint32_t pathHash = 0;
     float normalizedTime = 0;
     float length = 0;
     float speed = 1;
@@ -127,7 +128,8 @@ public:
     bool ValidateLayerIndex(int32_t index) const;
     bool IsInTransition(int32_t layer) const;
     const kinetra::LayerConstant* GetLayerConstant(int32_t layer) const;
-    // which: 0 current, 1 next (only while in transition), 2 interrupted.
+    // which: 0 current, 1 next (only while in transition), 2 interrupted
+    // (the state the memory holds for it, in a transition or not).
     bool GetStateInfo(int32_t layer, int32_t which, AnimatorStateInfo* out) const;
     bool FillStateInfo(int32_t layer, uint32_t state, AnimatorStateInfo* out) const;
     // The info of the state with that full path in the layer whose state

@@ -74,8 +74,9 @@ ScriptAnimatorStateInfo Animator::StateInfoOfClip(const AnimationClipInfo& clip)
     AnimatorStateInfo state;
     for (const AnimatorControllerPlayable* controller : m_ControllerPlayables)
         if (controller->FillStateInfoOfMachine(clip.stateMachine, clip.stateFullPathID, &state))
-            return MakeScriptStateInfo(state.shortNameHash, state.fullPathHash, state.tagHash, state.normalizedTime,
-                                       state.length, state.speed, state.speedMultiplier, state.loop);
+            return MakeScriptStateInfo(state.shortNameHash, state.pathHash, state.fullPathHash, state.tagHash,
+                                       state.normalizedTime, state.length, state.speed, state.speedMultiplier,
+                                       state.loop);
     return ScriptAnimatorStateInfo{};
 }
 
@@ -382,7 +383,8 @@ void Animator::WriteBack()
             pose[i] = global;
         }
     }
-    // The exposed transforms take their node's pose relative to node 0.
+    // The exposed transforms take the pose of the node that places them (a
+    // skinned mesh's child its root bone's) relative to node 0.
     if (set.skeleton != nullptr)
     {
         Matrix4x4f inverseRoot;
@@ -391,10 +393,10 @@ void Animator::WriteBack()
         for (size_t e = 0; e < set.skeleton->exposed.size(); ++e)
         {
             const ExposedTransform& exposed = set.skeleton->exposed[e];
-            if (exposed.transform == nullptr || exposed.skeletonIndex < 0 || size_t(exposed.skeletonIndex) >= nodes)
+            if (exposed.transform == nullptr || exposed.placingIndex < 0 || size_t(exposed.placingIndex) >= nodes)
                 continue;
             Matrix4x4f relative;
-            MultiplyMatrices3x4(inverseRoot, pose[size_t(exposed.skeletonIndex)], relative);
+            MultiplyMatrices3x4(inverseRoot, pose[size_t(exposed.placingIndex)], relative);
             Vector3f x = relative.GetAxisX(), y = relative.GetAxisY(), z = relative.GetAxisZ();
             const float lx = Magnitude(x), ly = Magnitude(y), lz = Magnitude(z);
             Quaternionf rotation(0, 0, 0, 1);

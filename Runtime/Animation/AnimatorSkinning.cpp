@@ -68,9 +68,10 @@ bool GetSkeletonNodeIndices(Animator& animator, const uint32_t* hashes, int coun
     for (; i < count; ++i)
     {
         const int index = kinetra::IndexOfAvatarNode(*avatar, hashes[i]);
+        // The bone that is not there is answered with -1 too.
+        indices[i] = uint16_t(index);
         if (index == -1)
             break;
-        indices[i] = uint16_t(index);
     }
     if (i == count)
         return true;

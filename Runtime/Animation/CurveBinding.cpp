@@ -276,6 +276,9 @@ bool SetCurveFloatValue(const CurveBindingTarget& target, float value)
         stored = value;
         return changed;
     }
+    case kBindScriptFloat:
+    case kBindScriptBool:
+        return SetScriptFieldFloat(target, value);
     default:
         if (target.binding != nullptr)
             target.binding->SetFloatValue(target, value);
@@ -290,6 +293,8 @@ int32_t GetCurveObjectReferenceValue(const CurveBindingTarget& target)
 
 bool SetCurveObjectReferenceValue(const CurveBindingTarget& target, int32_t instanceID)
 {
+    if (target.kind == kBindScriptObjectReference)
+        return SetScriptFieldObjectReference(target, instanceID);
     if (target.binding != nullptr)
         target.binding->SetObjectReferenceValue(target, instanceID);
     return false;

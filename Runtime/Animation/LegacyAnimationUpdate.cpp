@@ -205,11 +205,13 @@ bool Animation::UpdateActiveStates()
     bool changed = false;
     for (size_t i = 0; i < m_States.size(); ++i)
     {
+        // A full list with states left to look at does not fit, whether
+        // those states are active or not.
+        if (count == kMaximumActiveStates)
+            return false;
         AnimationState* state = m_States[i];
         if (!Contributes(*state))
             continue;
-        if (count == kMaximumActiveStates)
-            return false;
         changed = changed || m_ActiveStates[count] != state;
         m_ActiveStates[count++] = state;
     }

@@ -19,13 +19,12 @@ struct ScriptAnimatorStateInfo
 };
 static_assert(sizeof(ScriptAnimatorStateInfo) == 36, "the script's state information is 36 bytes");
 
-// The record of a state from its hashes and times; the path hash is the
-// full path's, as the state machines give no other.
-inline ScriptAnimatorStateInfo MakeScriptStateInfo(uint32_t nameHash, uint32_t fullPathHash, uint32_t tagHash,
-                                                   float normalizedTime, float length, float speed,
+// The record of a state from its hashes, times and loop flag.
+inline ScriptAnimatorStateInfo MakeScriptStateInfo(uint32_t nameHash, uint32_t pathHash, uint32_t fullPathHash,
+                                                   uint32_t tagHash, float normalizedTime, float length, float speed,
                                                    float speedMultiplier, bool loop)
 {
     return ScriptAnimatorStateInfo{
-        int32_t(nameHash), int32_t(fullPathHash), int32_t(fullPathHash), normalizedTime, length, speed,
-        speedMultiplier,   int32_t(tagHash),      loop ? 1 : 0};
+        int32_t(nameHash), int32_t(pathHash), int32_t(fullPathHash), normalizedTime, length, speed,
+        speedMultiplier,   int32_t(tagHash),  loop ? 1 : 0};
 }

@@ -51,25 +51,11 @@ public:
     }
     void SetFloatValue(const CurveBindingTarget& target, float value) const override
     {
-        uint8_t* field = FieldOf(target);
-        if (field == nullptr)
-            return;
-        if (target.kind == kBindScriptBool)
-            *field = value > 0.001f || value < -0.001f ? 1 : 0;
-        else
-            std::memcpy(field, &value, sizeof(value));
+        SetScriptFieldFloat(target, value);
     }
     void SetObjectReferenceValue(const CurveBindingTarget& target, int32_t instanceID) const override
     {
-        uint8_t* field = FieldOf(target);
-        if (field == nullptr)
-            return;
-        // An object of another class than the field's leaves the field null.
-        Object* object = PPtrToObject(instanceID);
-        ScriptingObjectPtr wrapper = object != nullptr && object->IsDerivedFromClassID(PlaceOf(target).classID)
-                                         ? GetOrCreateScriptingWrapper(object)
-                                         : nullptr;
-        std::memcpy(field, &wrapper, sizeof(wrapper));
+        SetScriptFieldObjectReference(target, instanceID);
     }
     int32_t GetObjectReferenceValue(const CurveBindingTarget& target) const override
     {
@@ -86,6 +72,40 @@ public:
 
 ScriptFieldAnimationBinding g_ScriptFieldBinding;
 } // namespace
+
+bool SetScriptFieldFloat(const CurveBindingTarget& target, float value)
+{
+    uint8_t* field = FieldOf(target);
+    if (field == nullptr)
+        return false;
+    if (target.kind == kBindScriptBool)
+    {
+        const uint8_t next = value > 0.001f || value < -0.001f ? 1 : 0;
+        const bool changed = *field != next;
+        *field = next;
+        return changed;
+    }
+    float stored;
+    std::memcpy(&stored, field, sizeof(stored));
+    std::memcpy(field, &value, sizeof(value));
+    return stored != value;
+}
+
+bool SetScriptFieldObjectReference(const CurveBindingTarget& target, int32_t instanceID)
+{
+    uint8_t* field = FieldOf(target);
+    if (field == nullptr)
+        return false;
+    // An object of another class than the field's leaves the field null.
+    Object* object = PPtrToObject(instanceID);
+    ScriptingObjectPtr wrapper = object != nullptr && object->IsDerivedFromClassID(PlaceOf(target).classID)
+                                     ? GetOrCreateScriptingWrapper(object)
+                                     : nullptr;
+    ScriptingObjectPtr stored;
+    std::memcpy(&stored, field, sizeof(stored));
+    std::memcpy(field, &wrapper, sizeof(wrapper));
+    return stored != wrapper;
+}
 
 int32_t BindScriptField(const PropertyBindingTable& table, const GenericBinding& binding, MonoBehaviour& behaviour,
                         CurveBindingTarget& out)

@@ -14,3 +14,8 @@ struct PropertyBindingTable;
 // curve. The value class ID, or -1 with out cleared.
 int32_t BindScriptField(const PropertyBindingTable& table, const GenericBinding& binding, MonoBehaviour& behaviour,
                         CurveBindingTarget& out);
+// A sample written into the field of a script-field target (kinds 9, 105
+// and 106); true when the field's value changed, so that the behaviour is
+// told that animation rewrote its fields.
+bool SetScriptFieldFloat(const CurveBindingTarget& target, float value);
+bool SetScriptFieldObjectReference(const CurveBindingTarget& target, int32_t instanceID);

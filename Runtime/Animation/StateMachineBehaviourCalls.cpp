@@ -21,8 +21,8 @@ namespace
 {
 ScriptAnimatorStateInfo ToScriptStateInfo(const kinetra::StateMessageInfo& state)
 {
-    return MakeScriptStateInfo(state.nameID, state.fullPathID, state.tagID, state.normalizedTime, state.length,
-                               state.speed, state.speedMultiplier, state.loop);
+    return MakeScriptStateInfo(state.nameID, state.pathID, state.fullPathID, state.tagID, state.normalizedTime,
+                               state.length, state.speed, state.speedMultiplier, state.loop);
 }
 
 MonoBehaviour* BehaviourOf(int32_t instanceID)
@@ -164,7 +164,7 @@ bool AnimatorControllerPlayable::SendStateMessages(int32_t layer, StateMessageSi
         return false;
     const kinetra::StateMessageInfo message{info.fullPathHash,    info.shortNameHash, info.tagHash,
                                             info.normalizedTime,  info.length,        info.speed,
-                                            info.speedMultiplier, info.loop};
+                                            info.speedMultiplier, info.loop,          info.pathHash};
     bool any = false;
     for (uint32_t bit = 1; bit <= kinetra::kOnStateIK; bit <<= 1)
     {

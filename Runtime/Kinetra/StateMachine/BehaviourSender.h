@@ -72,6 +72,7 @@ struct StateMessageInfo
     float speed = 1;
     float speedMultiplier = 1;
     bool loop = false;
+    uint32_t pathID = 0;
 };
 
 // One script call: the animator's script object first, then the state

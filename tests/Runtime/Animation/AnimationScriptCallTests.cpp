@@ -29,6 +29,8 @@ TEST(AnimationScriptCalls, ParameterNamesHashThroughTheBridgeLikeZlib)
         SCOPED_TRACE(name);
         EXPECT_EQ(hash(zarvik_string_new(name)), int(Zlib(name)));
     }
+    // A name with an embedded NUL hashes only the part before it.
+    EXPECT_EQ(hash(zarvik_string_new_len("ab\0cd", 5)), int(Zlib("ab")));
     if (started)
         zarvik_shutdown();
 }

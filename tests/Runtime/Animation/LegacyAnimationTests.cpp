@@ -11,6 +11,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -236,6 +237,74 @@ TEST_F(LegacyAnimationHierarchy, ASoleClipWritesEachCurvesSampleExactly)
     }
 }
 
+// A wrap mode that is none of the defined ones is reported in every update
+// and leaves the time unmapped; such a state never stops by itself.
+TEST_F(LegacyAnimationHierarchy, AnUnknownWrapModeIsReportedEveryFrameAndLeavesTheTimeUnmapped)
+{
+    AddPosition(AddClip("odd", 3), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    ASSERT_TRUE(animation->Play("odd", kPlayStopSameLayer));
+    for (const double time : {0.5, 1.5, 2.25})
+    {
+        LogCapture capture;
+        Frame(time);
+        EXPECT_EQ(capture.Count("Unknown wrapMode"), 1u) << time;
+        AnimationState* state = animation->GetState("odd");
+        EXPECT_FLOAT_EQ(state->GetWrappedTime(), float(time)) << time;
+        EXPECT_TRUE(state->IsEnabled()) << time;
+    }
+}
+
+// Whether a state stops by itself at its clip's end, by wrap mode: a Once
+// state without a fade-out stops in the frame that passes the end and
+// leaves the end pose written; a ClampAndHold state holds the end pose and
+// plays on; a Loop state plays on from the start.
+TEST_F(LegacyAnimationHierarchy, OnlyNonLoopingStatesStopAtTheirEndAndLeaveTheEndPose)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t wrapMode;
+        bool stopped;
+        float armX;
+    };
+    const Case cases[] = {{"once", kWrapModeOnce, true, 1.0f},
+                          {"clamp", kWrapModeClampAndHold, false, 1.0f},
+                          {"loop", kWrapModeLoop, false, 0.25f}};
+    for (const Case& c : cases)
+        AddPosition(AddClip(c.name, c.wrapMode), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    double now = 0;
+    for (const Case& c : cases)
+    {
+        g_LegacyNow = now;
+        ASSERT_TRUE(animation->Play(c.name, kPlayStopSameLayer));
+        Frame(now + 0.5);
+        EXPECT_TRUE(animation->GetState(c.name)->IsEnabled()) << c.name;
+        Frame(now + 1.25);
+        EXPECT_EQ(!animation->GetState(c.name)->IsEnabled(), c.stopped) << c.name;
+        EXPECT_NEAR(arm->GetLocalPosition().x, c.armX, 1e-5f) << c.name;
+        now += 10;
+    }
+}
+
+// A state at speed 0 keeps its time, but its fade goes on with the frame's
+// time.
+TEST_F(LegacyAnimationHierarchy, AStoppedClockKeepsTheTimeButNotTheFade)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    AddPosition(AddClip("wave", kWrapModeLoop), "Arm", LinearVector({0, 2, 0}, {0, 2, 0}, 1));
+    Attach();
+    ASSERT_TRUE(animation->Play("walk", kPlayStopSameLayer));
+    Frame(0.5);
+    AnimationState* walk = animation->GetState("walk");
+    walk->SetSpeed(0);
+    animation->CrossFade("wave", 1.0f, kPlayStopSameLayer);
+    Frame(1.0);
+    EXPECT_FLOAT_EQ(walk->GetWrappedTime(), 0.5f);
+    EXPECT_NEAR(walk->GetWeight(), 0.5f, 1e-5f);
+}
+
 TEST_F(LegacyAnimationHierarchy, QueuedPlayStartsWhenTheLayerRunsOutAndIsDeletedAfter)
 {
     AddPosition(AddClip("walk", kWrapModeOnce), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
@@ -391,22 +460,26 @@ TEST_F(LegacyAnimationHierarchy, ADestroyedTargetIsDroppedAtTheNextSample)
 }
 
 // Up to 32 active states blend on the fixed list and keep even a negligible
-// share; past 32 the general path leaves such shares out. The negligible
-// state moves the arm far; the others hold it at the origin.
+// share; past 32 the general path leaves such shares out, and so it does
+// when 32 were found and states are left to look at, active or not. The
+// negligible state moves the arm far; the others hold it at the origin.
 class ManyActiveStates : public LegacyAnimationHierarchy
 {
 protected:
-    float ArmXWith(int fullStates)
+    float ArmXWith(int fullStates, bool stoppedStateLast = false)
     {
         for (int i = 0; i < fullStates; ++i)
             AddPosition(AddClip(("full" + std::to_string(i)).c_str(), kWrapModeLoop), "Arm",
                         ConstantVector(Vector3f(0, 0, 0)));
         AddPosition(AddClip("tiny", kWrapModeLoop), "Arm", ConstantVector(Vector3f(1e6f, 0, 0)));
+        // Sorted after the others (the greater name first).
+        if (stoppedStateLast)
+            AddPosition(AddClip("aaa", kWrapModeLoop), "Arm", ConstantVector(Vector3f(0, 0, 0)));
         Attach();
         animation->BuildAnimationStates();
         for (AnimationState* state : animation->GetStates())
         {
-            state->SetEnabled(true);
+            state->SetEnabled(state->GetName() != "aaa");
             state->SetWeight(state->GetName() == "tiny" ? 2e-4f : 1.0f, false);
         }
         arm->SetLocalPosition(Vector3f(-1, -1, -1));
@@ -423,6 +496,11 @@ TEST_F(ManyActiveStates, ThirtyTwoKeepANegligibleShare)
 TEST_F(ManyActiveStates, ThirtyThreeLeaveItOut)
 {
     EXPECT_NEAR(ArmXWith(32), 0.0f, 1e-3f);
+}
+
+TEST_F(ManyActiveStates, ThirtyTwoWithAStoppedStateAfterThemLeaveItOut)
+{
+    EXPECT_NEAR(ArmXWith(31, true), 0.0f, 1e-3f);
 }
 
 // The networking's view of a component's states: written out as records,

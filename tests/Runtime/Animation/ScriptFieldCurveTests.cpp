@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Core/Hash/CRC32.h"
 #include "Runtime/Objects/GameObject.h"
@@ -44,6 +45,12 @@ struct AnimatedFields : TestEngineObject
 };
 
 void Construct(TestEngineObject*, const ZarvikMethod*) {}
+// How often the script heard that animation rewrote its fields.
+int g_AppliedAnimationProperties = 0;
+void OnDidApplyAnimationProperties(TestEngineObject*, const ZarvikMethod*)
+{
+    ++g_AppliedAnimationProperties;
+}
 
 ZarvikClass* FieldsClass()
 {
@@ -65,6 +72,7 @@ ZarvikClass* FieldsClass()
                 .field("target", &AnimatedFields::target)
                 .field("helper", &AnimatedFields::helper)
                 .method<&Construct>(".ctor")
+                .method<&OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties")
                 .done();
         StartTestScripting({"AnimatedFields.dll"});
         return klass;
@@ -178,4 +186,45 @@ TEST_F(ScriptFieldCurves, ABoundCurveWritesTheInstanceTheBehaviourHoldsNow)
     EXPECT_NE(behaviour->GetInstance(), first);
     SetCurveFloatValue(speed, 3.0f);
     EXPECT_EQ(Fields().speed, 3.0f);
+}
+
+// A frame's write tells the behaviour once that animation changed its
+// fields; writing the same values again changes nothing and tells nobody.
+TEST_F(ScriptFieldCurves, ChangedFieldsTellTheScriptOncePerWrite)
+{
+    AnimatorBoundSet set;
+    set.floatCurves.resize_initialized(2, CurveBindingTarget());
+    set.pptrCurves.resize_initialized(1, CurveBindingTarget());
+    ASSERT_EQ(BindFloat("speed", set.floatCurves[0]), kFloatValueClassID);
+    ASSERT_EQ(BindFloat("on", set.floatCurves[1]), kBoolValueClassID);
+    ASSERT_EQ(GetCurveBindingRegistry()->BindObjectReferenceCurve(Binding("target", true), root, set.pptrCurves[0]),
+              int32_t(kClassTransform));
+    kinetra::BoundValueArray values;
+    values.floats = {2.5f, 1.0f};
+    values.ints = {root->GetInstanceID()};
+    struct Step
+    {
+        const char* what;
+        bool objects;
+        int heard;
+    };
+    for (const Step& step : {Step{"floats changed", false, 1}, Step{"floats again", false, 0},
+                             Step{"reference changed", true, 1}, Step{"reference again", true, 0}})
+    {
+        g_AppliedAnimationProperties = 0;
+        if (step.objects)
+            WriteObjectReferenceCurveValues(set, values);
+        else
+            WriteFloatCurveValues(set, values);
+        EXPECT_EQ(g_AppliedAnimationProperties, step.heard) << step.what;
+    }
+    EXPECT_EQ(Fields().speed, 2.5f);
+    EXPECT_TRUE(Fields().on);
+    EXPECT_NE(Fields().target, nullptr);
+    // One write reports its own change.
+    EXPECT_TRUE(SetCurveFloatValue(set.floatCurves[0], 3.0f));
+    EXPECT_FALSE(SetCurveFloatValue(set.floatCurves[0], 3.0f));
+    EXPECT_FALSE(SetCurveFloatValue(set.floatCurves[1], 0.5f));
+    EXPECT_TRUE(SetCurveObjectReferenceValue(set.pptrCurves[0], 0));
+    EXPECT_FALSE(SetCurveObjectReferenceValue(set.pptrCurves[0], 0));
 }

@@ -103,6 +103,10 @@ TEST_F(AvatarFixture, SkeletonNodeIndicesByHash)
     LogCapture capture;
     EXPECT_FALSE(GetSkeletonNodeIndices(*kept, unknown, 2, indices));
     EXPECT_TRUE(capture.Contains("The input bones do not match the skeleton of the Avatar(Chain)."));
+    // The bone that is not there is answered with -1, and nothing after it.
+    EXPECT_EQ(indices[0], 1);
+    EXPECT_EQ(indices[1], 0xFFFF);
+    EXPECT_EQ(indices[2], 1);
     EXPECT_EQ(&GetAnimatorFence(*kept), &kept->GetJobFence());
 }
 
@@ -318,6 +322,49 @@ TEST_F(AvatarFixture, ASkinnedMeshsRootBonePlacesTheChildItIsOn)
     DestroySkeletonTransformBinding(binding);
     DestroyNodes(root);
     root = MakeNode("Root", nullptr);
+    DestroySingleObject(mesh);
+}
+
+// The child that a skinned mesh's root bone places follows that node of the
+// evaluated pose: "Body" stands where the knee is, one second into the hip
+// turn, while "Hip" stands on its own node.
+TEST_F(AvatarFixture, AStrippedAnimatorMovesTheSkinnedChildToItsRootBone)
+{
+    Transform* hip = MakeNode("Hip", root);
+    Transform* body = MakeNode("Body", root);
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->SetRootBoneNameHash(Crc("Hip/Knee"));
+    std::string error;
+    auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(
+        AddComponent(body->GetGameObject(), SkinnedMeshRenderer::kClassID, nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    renderer->SetMesh(mesh->GetInstanceID());
+    ClipPtr clip = HipTurnClip();
+    const Quaternionf end = HipTurnEnd();
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    PlayOnAStrippedAnimator(*node, clip);
+    const Quaternionf half = NormalizeForWrite(Quaternionf(end.x * 0.5f, 0, 0, 0.5f + end.w * 0.5f));
+    const Mat hipMatrix = Trs(chain.defaultPose[1].position, half, chain.defaultPose[1].scale);
+    const Mat knee = Multiply(
+        hipMatrix, Trs(chain.defaultPose[2].position, chain.defaultPose[2].rotation, chain.defaultPose[2].scale));
+    struct Placed
+    {
+        const char* what;
+        Transform* transform;
+        Mat matrix;
+    };
+    for (const Placed& placed : {Placed{"hip", hip, hipMatrix}, Placed{"body at the knee", body, knee}})
+    {
+        const Vector3f p = placed.transform->GetLocalPosition();
+        EXPECT_NEAR(p.x, placed.matrix[3], 1e-4) << placed.what;
+        EXPECT_NEAR(p.y, placed.matrix[7], 1e-4) << placed.what;
+        EXPECT_NEAR(p.z, placed.matrix[11], 1e-4) << placed.what;
+    }
+    DestroyNodes(root);
+    root = MakeNode("Root", nullptr);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
     DestroySingleObject(mesh);
 }
 

@@ -27,6 +27,9 @@ const uint32_t kIdleName = Crc("Idle");
 const uint32_t kWalkName = Crc("Walk");
 const uint32_t kIdlePath = Crc("Base Layer.Idle");
 const uint32_t kWalkPath = Crc("Base Layer.Walk");
+// The states' paths inside their machine, apart from the full paths.
+const uint32_t kIdleMachinePath = Crc("Idle path");
+const uint32_t kWalkMachinePath = Crc("Walk path");
 const uint32_t kCalmTag = Crc("Calm");
 
 // The Animator argument as a script method receives it.
@@ -154,7 +157,11 @@ kinetra::ControllerConstant* MakeWalkController(kinetra_test::RecordArena& arena
     auto state = [&](uint32_t name, uint32_t path, uint32_t clip) { return MakeOneClipState(arena, name, path, clip); };
     kinetra::StateConstant* idle = state(kIdleName, kIdlePath, 0);
     idle->m_TagID = kCalmTag;
+    idle->m_PathID = kIdleMachinePath;
+    // Idle's information says it loops, Walk's does not.
+    idle->m_StateInfoFlag = true;
     kinetra::StateConstant* walk = state(kWalkName, kWalkPath, 1);
+    walk->m_PathID = kWalkMachinePath;
     kinetra::ConditionConstant* onGo = arena.New<kinetra::ConditionConstant>();
     *onGo = kinetra::ConditionConstant{kinetra::kConditionIf, kGo, 0};
     kinetra::TransitionConstant* toWalk = arena.New<kinetra::TransitionConstant>();
@@ -251,9 +258,10 @@ struct BehaviourMessages : ::testing::Test
             EXPECT_EQ(call.animator, animator);
             EXPECT_EQ(call.layer, 0);
             EXPECT_EQ(uint32_t(call.info.nameHash), e.idle ? kIdleName : kWalkName);
-            EXPECT_EQ(uint32_t(call.info.pathHash), e.idle ? kIdlePath : kWalkPath);
+            EXPECT_EQ(uint32_t(call.info.pathHash), e.idle ? kIdleMachinePath : kWalkMachinePath);
             EXPECT_EQ(uint32_t(call.info.fullPathHash), e.idle ? kIdlePath : kWalkPath);
             EXPECT_EQ(uint32_t(call.info.tagHash), e.idle ? kCalmTag : 0u);
+            EXPECT_EQ(call.info.loop, e.idle ? 1 : 0);
             EXPECT_FLOAT_EQ(call.info.normalizedTime, e.normalizedTime);
             // Both clips last 2 s at speed 1.
             EXPECT_FLOAT_EQ(call.info.length, 2.0f);

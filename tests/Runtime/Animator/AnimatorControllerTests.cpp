@@ -91,6 +91,12 @@ TEST_F(ControllerFixture, TheControllerPlaysItsDefaultStateAndATriggerMovesItOnc
         EXPECT_NEAR(arm->GetLocalPosition().x, kStep * float(frame), 1e-5f) << frame;
     }
     EXPECT_EQ(CurrentState(), kIdleState);
+    AnimatorStateInfo info;
+    // No transition runs: no next state; the interrupted side names the
+    // state the machine's memory holds for it (none left yet: state 0).
+    EXPECT_FALSE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 1, &info));
+    ASSERT_TRUE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 2, &info));
+    EXPECT_EQ(info.shortNameHash, kIdleState);
     EXPECT_EQ(animator->SetTrigger(kJump), kParameterDone);
     bool set = false;
     EXPECT_EQ(animator->GetBool(kJump, &set), kParameterDone);
@@ -176,6 +182,47 @@ TEST_F(ControllerFixture, AControllerPlayableWithoutAControllerAnswersNoMemory)
     EXPECT_EQ(playable->SetTrigger(kJump), kParameterNoController);
     EXPECT_FALSE(playable->ValidateLayerIndex(0));
     playable->Teardown(allocator);
+}
+
+// A controller whose constant grows a state machine builds the sub-tree of
+// the new constant in full: one mixer per layer, both fed by their machines.
+// A controller that gives its constant only later comes alive when the
+// playable's evaluation memory is released for the next binding.
+TEST_F(ControllerFixture, AControllerWhoseConstantArrivesLaterIsBuiltAtTheNextRelease)
+{
+    kinetra::memory::KinetraAllocator allocator;
+    auto* playable = NewAnimationPlayable<AnimatorControllerPlayable>(allocator);
+    controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    playable->SetController(controller);
+    EXPECT_FALSE(playable->IsControllerValid());
+    controller->constant = MakeJumpController(arena, false);
+    playable->ReleaseEvaluationMemory();
+    EXPECT_TRUE(playable->IsControllerValid());
+    EXPECT_EQ(playable->GetConstant(), controller->constant);
+    EXPECT_EQ(playable->GetLayerCount(), 1);
+    ReleaseAnimationTree(playable);
+    playable->Teardown(allocator);
+}
+
+TEST_F(ControllerFixture, AConstantWithMoreStateMachinesGetsAStateTableForEach)
+{
+    Build(false);
+    StepFrame(kStep);
+    AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
+    ASSERT_EQ(playable.GetLayerMixer()->GetInputCount(), 1);
+    controller->constant = MakeJumpController(arena, true);
+    StepFrame(kStep);
+    ASSERT_EQ(playable.GetConstant(), controller->constant);
+    AnimationLayerMixerPlayable* layers = playable.GetLayerMixer();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetInputCount(), 2);
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        auto* mixer = dynamic_cast<AnimationPlayable*>(layers->GetAnimationInput(layer));
+        ASSERT_NE(mixer, nullptr) << layer;
+        EXPECT_NE(mixer->GetAnimationInput(0), nullptr) << "layer " << layer << " plays its state";
+    }
 }
 
 TEST_F(ControllerFixture, UpperLayersWeighTheirMotionSetByTheLayerWeight)

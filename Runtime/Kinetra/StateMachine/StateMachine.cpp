@@ -279,7 +279,9 @@ TransitionList StateList(const StateMachineConstant& machine, uint32_t state, Tr
 }
 
 // The lists that may take a transition this step, in the order they are
-// tried: none while a transition that nothing interrupts runs.
+// tried: none while a transition that nothing interrupts runs. A cross-fade
+// without a transition of its own (a memory read back without its list
+// index) is open to the same lists as an idle machine.
 uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, TransitionList (&lists)[3])
 {
     const StateMachineConstant& machine = step.machine;
@@ -289,12 +291,12 @@ uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, Transi
     const TransitionList current = StateList(machine, memory.m_CurrentStateIndex, kCurrentStateList);
     const TransitionList next = StateList(machine, memory.m_NextStateIndex, kNextStateList);
     lists[0] = any;
-    if (!step.wasInTransition)
+    if (running == nullptr)
     {
         lists[1] = current;
         return 2;
     }
-    switch (running != nullptr ? running->m_InterruptionSource : uint32_t(kInterruptionNone))
+    switch (running->m_InterruptionSource)
     {
     case kInterruptionSource:
         lists[1] = current;

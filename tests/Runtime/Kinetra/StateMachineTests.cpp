@@ -528,3 +528,29 @@ TEST(KinetraStateMachine, ExitTimeWithAFailingConditionDoesNotFire)
     EXPECT_TRUE(result.satisfied);
     EXPECT_NEAR(result.overshoot, 0.1f, 1e-6f);
 }
+
+// A memory read back mid-cross-fade may carry no transition of its own (no
+// list index): nothing forbids an interruption then, so the any-state list
+// and the current state's list are tried as when the machine is idle.
+TEST(KinetraStateMachine, ACrossFadeWithoutItsTransitionCanBeInterrupted)
+{
+    for (bool anyState : {false, true})
+    {
+        SCOPED_TRACE(anyState);
+        Machine m;
+        TransitionConstant* toC = m.Transition(2, {{kConditionIf, kGo}}, 1);
+        if (anyState)
+            m.arena.FillList(m.machine->m_AnyStateTransitions, {toC});
+        else
+            m.arena.FillList(m.states[0]->m_Transitions, {toC});
+        m.memory->m_InTransition = true;
+        m.memory->m_NextStateIndex = 1;
+        m.memory->m_TransitionDuration = 1;
+        m.Set(kGo);
+        m.Step(0.1f);
+        EXPECT_TRUE(m.output.interrupted);
+        EXPECT_TRUE(m.memory->m_InInterruptedTransition);
+        EXPECT_EQ(m.memory->m_NextStateIndex, 2u);
+        EXPECT_EQ(m.memory->m_TransitionSourceStateIndex, anyState ? -1 : 0);
+    }
+}

@@ -554,3 +554,38 @@ TEST(KinetraStateMachine, ACrossFadeWithoutItsTransitionCanBeInterrupted)
         EXPECT_EQ(m.memory->m_TransitionSourceStateIndex, anyState ? -1 : 0);
     }
 }
+
+// A two-second state left at exit time 0.9 with an overshoot of 0.1: a
+// duration in seconds (fixed) counts the overshoot and each step in the
+// state's seconds, one in normalized time counts them in normalized time;
+// either way the next state starts its offset plus the overshoot's seconds
+// on.
+TEST(KinetraStateMachine, FixedDurationsRunInSecondsOfTheSource)
+{
+    for (bool fixed : {false, true})
+    {
+        SCOPED_TRACE(fixed);
+        Machine m;
+        m.clips[0].length = 2;
+        TransitionConstant* toB = m.Transition(1, {}, 0.5f);
+        toB->m_HasExitTime = true;
+        toB->m_ExitTime = 0.9f;
+        toB->m_HasFixedDuration = fixed;
+        toB->m_TransitionOffset = 0.25f;
+        m.arena.FillList(m.states[0]->m_Transitions, {toB});
+        // 0.25 s a step: 0.125 of the state.
+        for (int i = 0; i < 7; ++i)
+            m.Step(0.25f);
+        EXPECT_FALSE(m.memory->m_InTransition);
+        m.Step(0.25f); // 0.875 -> 1.0: overshoot 0.1
+        ASSERT_TRUE(m.memory->m_InTransition);
+        EXPECT_NEAR(m.memory->m_CurrentStateDuration, 2, 1e-6f);
+        // Fixed: 0.1 x 2 s over 0.5 s; else 0.1 over 0.5 of the state.
+        EXPECT_NEAR(m.memory->m_TransitionTime, fixed ? 0.4f : 0.2f, 1e-5f);
+        // The next state: offset 0.25, plus 0.2 s of its 2 s.
+        EXPECT_NEAR(m.memory->m_NextStatePreviousTime, 0.25f + 0.1f, 1e-5f);
+        m.Step(0.25f);
+        EXPECT_NEAR(m.memory->m_TransitionTime, fixed ? 0.4f + 0.5f : 0.2f + 0.125f / 0.5f, 1e-5f);
+        EXPECT_NEAR(m.memory->m_NextStatePreviousTime, 0.35f + 0.125f, 1e-5f);
+    }
+}

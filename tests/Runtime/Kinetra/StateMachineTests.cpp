@@ -113,6 +113,24 @@ struct Machine
         input.graph = &graph;
         StepLayerStateMachine(*machine, input, output, *memory, *workspace);
     }
+    // A -> B at exit time 0.9, with no conditions.
+    TransitionConstant* ExitFromAAtNineTenths(float duration)
+    {
+        TransitionConstant* toB = Transition(1, {}, duration);
+        toB->m_HasExitTime = true;
+        toB->m_ExitTime = 0.9f;
+        arena.FillList(states[0]->m_Transitions, {toB});
+        return toB;
+    }
+    // Eight steps of an eighth of the state: the last runs from 0.875 to 1.0
+    // and crosses exit time 0.9 with an overshoot of 0.1.
+    void StepAcrossNineTenths(float dt)
+    {
+        for (int i = 0; i < 7; ++i)
+            Step(dt);
+        EXPECT_FALSE(memory->m_InTransition);
+        Step(dt);
+    }
     void Set(uint32_t trigger) { values->m_BoolValues.Get()[trigger - kGo] = 1; }
     bool IsSet(uint32_t trigger) const { return values->m_BoolValues.Get()[trigger - kGo] != 0; }
     void ClearConsumed()
@@ -197,16 +215,10 @@ TEST(KinetraStateMachine, ConditionsByKind)
 TEST(KinetraStateMachine, ExitTimeTransitionCrossFadesAndEnds)
 {
     Machine m;
-    TransitionConstant* toB = m.Transition(1, {}, 0.25f);
-    toB->m_HasExitTime = true;
-    toB->m_ExitTime = 0.9f;
-    m.arena.FillList(m.states[0]->m_Transitions, {toB});
-    // One-second state at speed 1: 0.1 of normalized time a step (binary
-    // steps of 0.125 keep the arithmetic exact).
-    for (int i = 0; i < 7; ++i)
-        m.Step(0.125f);
-    EXPECT_FALSE(m.memory->m_InTransition);
-    m.Step(0.125f); // 0.875 -> 1.0 crosses 0.9 with overshoot 0.1
+    m.ExitFromAAtNineTenths(0.25f);
+    // One-second state at speed 1 (binary steps of 0.125 keep the arithmetic
+    // exact).
+    m.StepAcrossNineTenths(0.125f);
     ASSERT_TRUE(m.memory->m_InTransition);
     EXPECT_EQ(m.memory->m_NextStateIndex, 1u);
     EXPECT_EQ(m.output.nextEventCode, uint32_t(kClipEventEntered));
@@ -567,17 +579,10 @@ TEST(KinetraStateMachine, FixedDurationsRunInSecondsOfTheSource)
         SCOPED_TRACE(fixed);
         Machine m;
         m.clips[0].length = 2;
-        TransitionConstant* toB = m.Transition(1, {}, 0.5f);
-        toB->m_HasExitTime = true;
-        toB->m_ExitTime = 0.9f;
+        TransitionConstant* toB = m.ExitFromAAtNineTenths(0.5f);
         toB->m_HasFixedDuration = fixed;
         toB->m_TransitionOffset = 0.25f;
-        m.arena.FillList(m.states[0]->m_Transitions, {toB});
-        // 0.25 s a step: 0.125 of the state.
-        for (int i = 0; i < 7; ++i)
-            m.Step(0.25f);
-        EXPECT_FALSE(m.memory->m_InTransition);
-        m.Step(0.25f); // 0.875 -> 1.0: overshoot 0.1
+        m.StepAcrossNineTenths(0.25f); // 0.25 s: an eighth of the state
         ASSERT_TRUE(m.memory->m_InTransition);
         EXPECT_NEAR(m.memory->m_CurrentStateDuration, 2, 1e-6f);
         // Fixed: 0.1 x 2 s over 0.5 s; else 0.1 over 0.5 of the state.

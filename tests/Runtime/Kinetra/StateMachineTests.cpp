@@ -113,6 +113,21 @@ struct Machine
         input.graph = &graph;
         StepLayerStateMachine(*machine, input, output, *memory, *workspace);
     }
+    // A transition on a trigger that the given lists may interrupt.
+    TransitionConstant* Interruptible(uint32_t destination, uint32_t trigger, uint32_t source, bool ordered)
+    {
+        TransitionConstant* t = Transition(destination, {{kConditionIf, trigger}}, 1);
+        t->m_InterruptionSource = source;
+        t->m_OrderedInterruption = ordered;
+        return t;
+    }
+    // Fires the trigger for one step, then clears what it consumed.
+    void StepOn(uint32_t trigger)
+    {
+        Set(trigger);
+        Step(0.1f);
+        ClearConsumed();
+    }
     // A -> B at exit time 0.9, with no conditions.
     TransitionConstant* ExitFromAAtNineTenths(float duration)
     {
@@ -288,15 +303,11 @@ TEST(KinetraStateMachine, InterruptionSources)
     {
         SCOPED_TRACE(testing::Message() << "source " << c.source << " trigger " << c.trigger);
         Machine m;
-        TransitionConstant* toB = m.Transition(1, {{kConditionIf, kGo}}, 1);
-        toB->m_InterruptionSource = c.source;
-        toB->m_OrderedInterruption = c.ordered;
-        m.arena.FillList(m.states[0]->m_Transitions, {m.Transition(3, {{kConditionIf, kAlt}}, 1), toB,
-                                                      m.Transition(2, {{kConditionIf, kStop}}, 1)});
+        m.arena.FillList(m.states[0]->m_Transitions,
+                         {m.Transition(3, {{kConditionIf, kAlt}}, 1), m.Interruptible(1, kGo, c.source, c.ordered),
+                          m.Transition(2, {{kConditionIf, kStop}}, 1)});
         m.arena.FillList(m.states[1]->m_Transitions, {m.Transition(0, {{kConditionIf, kAlt}}, 1)});
-        m.Set(kGo);
-        m.Step(0.1f);
-        m.ClearConsumed();
+        m.StepOn(kGo);
         ASSERT_EQ(m.memory->m_NextStateIndex, 1u);
         m.Set(c.trigger);
         m.Step(0.1f);
@@ -309,6 +320,37 @@ TEST(KinetraStateMachine, InterruptionSources)
             auto* source = RecordingGraph::AsNode(m.graph.GetInput(m.machinePlayable, 0));
             EXPECT_EQ(source->kind, RecordingGraph::Node::kPose);
         }
+    }
+}
+
+// Interrupted by its destination alone, an ordered transition cuts the
+// destination's list where the running transition stands in its own: of
+// B's list only the transitions before index 1 may interrupt A -> B.
+// A's list: [-> D on Alt, -> B on Go (running)]; B's: [-> C on Stop, -> A on Alt].
+TEST(KinetraStateMachine, OrderedInterruptionByTheDestinationCutsItsList)
+{
+    struct Case
+    {
+        bool ordered;
+        uint32_t trigger;
+        bool interrupts;
+        uint32_t next;
+    };
+    const Case cases[] = {{true, kStop, true, 2}, {true, kAlt, false, 1}, {false, kAlt, true, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ordered " << c.ordered << " trigger " << c.trigger);
+        Machine m;
+        m.arena.FillList(m.states[0]->m_Transitions, {m.Transition(3, {{kConditionIf, kAlt}}, 1),
+                                                      m.Interruptible(1, kGo, kInterruptionDestination, c.ordered)});
+        m.arena.FillList(m.states[1]->m_Transitions,
+                         {m.Transition(2, {{kConditionIf, kStop}}, 1), m.Transition(0, {{kConditionIf, kAlt}}, 1)});
+        m.StepOn(kGo);
+        ASSERT_EQ(m.memory->m_TransitionIndex, 1);
+        m.Set(c.trigger);
+        m.Step(0.1f);
+        EXPECT_EQ(m.output.interrupted, c.interrupts);
+        EXPECT_EQ(m.memory->m_NextStateIndex, c.next);
     }
 }
 
@@ -331,20 +373,18 @@ TEST(KinetraStateMachine, OrderedInterruptionOfASelfTransitionKnowsItsOwnList)
         {kInterruptionDestinationThenSource, true, true},
         {kInterruptionDestinationThenSource, false, true},
         {kInterruptionSource, true, false},
-        {kInterruptionDestination, true, true},
+        // By the destination alone its list is the one cut, before index 0.
+        {kInterruptionDestination, true, false},
+        {kInterruptionDestination, false, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "source " << c.source << " ordered " << c.ordered);
         Machine m;
-        TransitionConstant* again = m.Transition(0, {{kConditionIf, kAlt}}, 1);
+        TransitionConstant* again = m.Interruptible(0, kAlt, c.source, c.ordered);
         again->m_CanTransitionToSelf = true;
-        again->m_InterruptionSource = c.source;
-        again->m_OrderedInterruption = c.ordered;
         m.arena.FillList(m.states[0]->m_Transitions, {again, m.Transition(1, {{kConditionIf, kGo}}, 1)});
-        m.Set(kAlt);
-        m.Step(0.1f);
-        m.ClearConsumed();
+        m.StepOn(kAlt);
         ASSERT_TRUE(m.memory->m_InTransition);
         ASSERT_EQ(m.memory->m_NextStateIndex, 0u);
         m.Set(kGo);

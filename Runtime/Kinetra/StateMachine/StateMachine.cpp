@@ -279,7 +279,9 @@ TransitionList StateList(const StateMachineConstant& machine, uint32_t state, Tr
 }
 
 // The lists that may take a transition this step, in the order they are
-// tried: none while a transition that nothing interrupts runs.
+// tried: none while a transition that nothing interrupts runs. A cross-fade
+// without a transition of its own (a memory read back without its list
+// index) is open to the same lists as an idle machine.
 uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, TransitionList (&lists)[3])
 {
     const StateMachineConstant& machine = step.machine;
@@ -289,12 +291,12 @@ uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, Transi
     const TransitionList current = StateList(machine, memory.m_CurrentStateIndex, kCurrentStateList);
     const TransitionList next = StateList(machine, memory.m_NextStateIndex, kNextStateList);
     lists[0] = any;
-    if (!step.wasInTransition)
+    if (running == nullptr)
     {
         lists[1] = current;
         return 2;
     }
-    switch (running != nullptr ? running->m_InterruptionSource : uint32_t(kInterruptionNone))
+    switch (running->m_InterruptionSource)
     {
     case kInterruptionSource:
         lists[1] = current;
@@ -318,14 +320,28 @@ uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, Transi
 
 // Ordered interruption: nothing after the running transition's own list,
 // and in that list only what ranks before it (all of it when the running
-// transition came from the next state's list). Its own list is the one of
-// the kind it was taken from: for a self-transition the current and next
-// lists are the same transitions, so the source state alone cannot tell.
+// transition came from the next state's list). Its own list is the
+// any-state list for an any-state transition; for an interruption by the
+// source alone the current state's and by the destination alone the next
+// state's; otherwise the one of the kind it was taken from: for a
+// self-transition the current and next lists are the same transitions, so
+// the source state alone cannot tell.
 struct ListLimit
 {
     uint32_t lastList;
     uint32_t countInLast;
 };
+
+TransitionListKind OwnListKind(const StateMachineMemory& memory, const TransitionConstant& running)
+{
+    if (memory.m_TransitionSourceStateIndex < 0)
+        return kAnyStateList;
+    if (running.m_InterruptionSource == kInterruptionSource)
+        return kCurrentStateList;
+    if (running.m_InterruptionSource == kInterruptionDestination)
+        return kNextStateList;
+    return memory.m_TransitionFromNextState != 0 ? kNextStateList : kCurrentStateList;
+}
 
 ListLimit OrderedInterruptionLimit(const StepContext& step, const TransitionConstant* running,
                                    const TransitionList* lists, uint32_t listCount)
@@ -334,12 +350,11 @@ ListLimit OrderedInterruptionLimit(const StepContext& step, const TransitionCons
     if (running == nullptr || !running->m_OrderedInterruption)
         return limit;
     const StateMachineMemory& memory = step.memory;
-    const TransitionListKind own = memory.m_TransitionSourceStateIndex < 0 ? kAnyStateList
-                                   : memory.m_TransitionFromNextState != 0 ? kNextStateList
-                                                                           : kCurrentStateList;
+    const TransitionListKind own = OwnListKind(memory, *running);
+    const uint32_t before = memory.m_TransitionFromNextState != 0 ? 0xFFFFFFFFu : uint32_t(memory.m_TransitionIndex);
     for (uint32_t k = 0; k < listCount; ++k)
         if (lists[k].kind == own)
-            return ListLimit{k + 1, own == kNextStateList ? 0xFFFFFFFFu : uint32_t(memory.m_TransitionIndex)};
+            return ListLimit{k + 1, before};
     return limit;
 }
 

@@ -89,6 +89,58 @@ TEST(HumanPoseArithmetic, ClearUnmaskedKeepsOnlyTheFlaggedParts)
     ExpectNear4(pose.m_TDoFArray[1], original.m_TDoFArray[1], 0, "offset 1 kept");
 }
 
+// A copy writes the transforms (unless values only) and every value; a
+// masked copy takes the flagged parts and resets the others, an unflagged
+// transform to the identity and an unflagged value to 0. Neither touches
+// goal weights or hints.
+TEST(HumanPoseArithmetic, CopiesWholeValuesOnlyAndMasked)
+{
+    const HumanPose source = Filled(0.5f, 0.6f);
+    HumanPose whole = Filled(-0.2f, -0.3f);
+    whole.m_GoalArray[0].m_WeightT = 0.75f;
+    CopyHumanPose(whole, source);
+    ExpectNear4(whole.m_RootX.t, source.m_RootX.t, 0, "root copied");
+    ExpectNear4(whole.m_GoalArray[3].m_X.q, source.m_GoalArray[3].m_X.q, 0, "goal copied");
+    EXPECT_EQ(whole.m_DoFArray[51], source.m_DoFArray[51]);
+    EXPECT_EQ(whole.m_RightHandPose.m_DoFArray[19], source.m_RightHandPose.m_DoFArray[19]);
+    ExpectNear4(whole.m_TDoFArray[6], source.m_TDoFArray[6], 0, "offset copied");
+    EXPECT_EQ(whole.m_GoalArray[0].m_WeightT, 0.75f);
+
+    const HumanPose before = Filled(-0.2f, -0.3f);
+    HumanPose values = before;
+    CopyHumanPose(values, source, true);
+    ExpectNear4(values.m_RootX.t, before.m_RootX.t, 0, "root kept");
+    ExpectNear4(values.m_GoalArray[1].m_X.t, before.m_GoalArray[1].m_X.t, 0, "goal kept");
+    EXPECT_EQ(values.m_DoFArray[7], source.m_DoFArray[7]);
+    EXPECT_EQ(values.m_LeftHandPose.m_DoFArray[2], source.m_LeftHandPose.m_DoFArray[2]);
+
+    HumanPoseMask mask;
+    mask.Set(kMaskRoot, true);
+    mask.Set(kMaskFirstMuscle + 9, true);
+    mask.Set(kMaskFirstGoal + 3, true);
+    mask.Set(kMaskLeftHand, true);
+    mask.Set(kMaskFirstTDoF + 2, true);
+    HumanPose masked = before;
+    masked.m_GoalArray[1].m_HintWeightT = 0.5f;
+    CopyHumanPoseMasked(masked, source, mask);
+    ExpectNear4(masked.m_RootX.q, source.m_RootX.q, 0, "root flagged");
+    EXPECT_EQ(masked.m_DoFArray[9], source.m_DoFArray[9]);
+    EXPECT_EQ(masked.m_DoFArray[8], 0);
+    ExpectNear4(masked.m_GoalArray[3].m_X.t, source.m_GoalArray[3].m_X.t, 0, "goal 3 flagged");
+    ExpectIdentity(masked.m_GoalArray[1].m_X, "goal 1 reset");
+    EXPECT_EQ(masked.m_GoalArray[1].m_HintWeightT, 0.5f);
+    EXPECT_EQ(masked.m_LeftHandPose.m_DoFArray[11], source.m_LeftHandPose.m_DoFArray[11]);
+    EXPECT_EQ(masked.m_RightHandPose.m_DoFArray[11], 0);
+    ExpectNear4(masked.m_TDoFArray[2], source.m_TDoFArray[2], 0, "offset 2 flagged");
+    ExpectNear4(masked.m_TDoFArray[3], {}, 0, "offset 3 reset");
+
+    // The full mask copies as a whole copy does.
+    HumanPose full = before;
+    CopyHumanPoseMasked(full, source, FullHumanPoseMask());
+    ExpectNear4(full.m_GoalArray[1].m_X.t, source.m_GoalArray[1].m_X.t, 0, "full mask goal");
+    EXPECT_EQ(full.m_RightHandPose.m_DoFArray[11], source.m_RightHandPose.m_DoFArray[11]);
+}
+
 TEST(HumanPoseArithmetic, SubtractUndoesAdd)
 {
     const HumanPose a = Filled(0.2f, 0.3f);

@@ -113,6 +113,39 @@ struct Machine
         input.graph = &graph;
         StepLayerStateMachine(*machine, input, output, *memory, *workspace);
     }
+    // A transition on a trigger that the given lists may interrupt.
+    TransitionConstant* Interruptible(uint32_t destination, uint32_t trigger, uint32_t source, bool ordered)
+    {
+        TransitionConstant* t = Transition(destination, {{kConditionIf, trigger}}, 1);
+        t->m_InterruptionSource = source;
+        t->m_OrderedInterruption = ordered;
+        return t;
+    }
+    // Fires the trigger for one step, then clears what it consumed.
+    void StepOn(uint32_t trigger)
+    {
+        Set(trigger);
+        Step(0.1f);
+        ClearConsumed();
+    }
+    // A -> B at exit time 0.9, with no conditions.
+    TransitionConstant* ExitFromAAtNineTenths(float duration)
+    {
+        TransitionConstant* toB = Transition(1, {}, duration);
+        toB->m_HasExitTime = true;
+        toB->m_ExitTime = 0.9f;
+        arena.FillList(states[0]->m_Transitions, {toB});
+        return toB;
+    }
+    // Eight steps of an eighth of the state: the last runs from 0.875 to 1.0
+    // and crosses exit time 0.9 with an overshoot of 0.1.
+    void StepAcrossNineTenths(float dt)
+    {
+        for (int i = 0; i < 7; ++i)
+            Step(dt);
+        EXPECT_FALSE(memory->m_InTransition);
+        Step(dt);
+    }
     void Set(uint32_t trigger) { values->m_BoolValues.Get()[trigger - kGo] = 1; }
     bool IsSet(uint32_t trigger) const { return values->m_BoolValues.Get()[trigger - kGo] != 0; }
     void ClearConsumed()
@@ -197,16 +230,10 @@ TEST(KinetraStateMachine, ConditionsByKind)
 TEST(KinetraStateMachine, ExitTimeTransitionCrossFadesAndEnds)
 {
     Machine m;
-    TransitionConstant* toB = m.Transition(1, {}, 0.25f);
-    toB->m_HasExitTime = true;
-    toB->m_ExitTime = 0.9f;
-    m.arena.FillList(m.states[0]->m_Transitions, {toB});
-    // One-second state at speed 1: 0.1 of normalized time a step (binary
-    // steps of 0.125 keep the arithmetic exact).
-    for (int i = 0; i < 7; ++i)
-        m.Step(0.125f);
-    EXPECT_FALSE(m.memory->m_InTransition);
-    m.Step(0.125f); // 0.875 -> 1.0 crosses 0.9 with overshoot 0.1
+    m.ExitFromAAtNineTenths(0.25f);
+    // One-second state at speed 1 (binary steps of 0.125 keep the arithmetic
+    // exact).
+    m.StepAcrossNineTenths(0.125f);
     ASSERT_TRUE(m.memory->m_InTransition);
     EXPECT_EQ(m.memory->m_NextStateIndex, 1u);
     EXPECT_EQ(m.output.nextEventCode, uint32_t(kClipEventEntered));
@@ -276,15 +303,11 @@ TEST(KinetraStateMachine, InterruptionSources)
     {
         SCOPED_TRACE(testing::Message() << "source " << c.source << " trigger " << c.trigger);
         Machine m;
-        TransitionConstant* toB = m.Transition(1, {{kConditionIf, kGo}}, 1);
-        toB->m_InterruptionSource = c.source;
-        toB->m_OrderedInterruption = c.ordered;
-        m.arena.FillList(m.states[0]->m_Transitions, {m.Transition(3, {{kConditionIf, kAlt}}, 1), toB,
-                                                      m.Transition(2, {{kConditionIf, kStop}}, 1)});
+        m.arena.FillList(m.states[0]->m_Transitions,
+                         {m.Transition(3, {{kConditionIf, kAlt}}, 1), m.Interruptible(1, kGo, c.source, c.ordered),
+                          m.Transition(2, {{kConditionIf, kStop}}, 1)});
         m.arena.FillList(m.states[1]->m_Transitions, {m.Transition(0, {{kConditionIf, kAlt}}, 1)});
-        m.Set(kGo);
-        m.Step(0.1f);
-        m.ClearConsumed();
+        m.StepOn(kGo);
         ASSERT_EQ(m.memory->m_NextStateIndex, 1u);
         m.Set(c.trigger);
         m.Step(0.1f);
@@ -297,6 +320,37 @@ TEST(KinetraStateMachine, InterruptionSources)
             auto* source = RecordingGraph::AsNode(m.graph.GetInput(m.machinePlayable, 0));
             EXPECT_EQ(source->kind, RecordingGraph::Node::kPose);
         }
+    }
+}
+
+// Interrupted by its destination alone, an ordered transition cuts the
+// destination's list where the running transition stands in its own: of
+// B's list only the transitions before index 1 may interrupt A -> B.
+// A's list: [-> D on Alt, -> B on Go (running)]; B's: [-> C on Stop, -> A on Alt].
+TEST(KinetraStateMachine, OrderedInterruptionByTheDestinationCutsItsList)
+{
+    struct Case
+    {
+        bool ordered;
+        uint32_t trigger;
+        bool interrupts;
+        uint32_t next;
+    };
+    const Case cases[] = {{true, kStop, true, 2}, {true, kAlt, false, 1}, {false, kAlt, true, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ordered " << c.ordered << " trigger " << c.trigger);
+        Machine m;
+        m.arena.FillList(m.states[0]->m_Transitions, {m.Transition(3, {{kConditionIf, kAlt}}, 1),
+                                                      m.Interruptible(1, kGo, kInterruptionDestination, c.ordered)});
+        m.arena.FillList(m.states[1]->m_Transitions,
+                         {m.Transition(2, {{kConditionIf, kStop}}, 1), m.Transition(0, {{kConditionIf, kAlt}}, 1)});
+        m.StepOn(kGo);
+        ASSERT_EQ(m.memory->m_TransitionIndex, 1);
+        m.Set(c.trigger);
+        m.Step(0.1f);
+        EXPECT_EQ(m.output.interrupted, c.interrupts);
+        EXPECT_EQ(m.memory->m_NextStateIndex, c.next);
     }
 }
 
@@ -319,20 +373,18 @@ TEST(KinetraStateMachine, OrderedInterruptionOfASelfTransitionKnowsItsOwnList)
         {kInterruptionDestinationThenSource, true, true},
         {kInterruptionDestinationThenSource, false, true},
         {kInterruptionSource, true, false},
-        {kInterruptionDestination, true, true},
+        // By the destination alone its list is the one cut, before index 0.
+        {kInterruptionDestination, true, false},
+        {kInterruptionDestination, false, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "source " << c.source << " ordered " << c.ordered);
         Machine m;
-        TransitionConstant* again = m.Transition(0, {{kConditionIf, kAlt}}, 1);
+        TransitionConstant* again = m.Interruptible(0, kAlt, c.source, c.ordered);
         again->m_CanTransitionToSelf = true;
-        again->m_InterruptionSource = c.source;
-        again->m_OrderedInterruption = c.ordered;
         m.arena.FillList(m.states[0]->m_Transitions, {again, m.Transition(1, {{kConditionIf, kGo}}, 1)});
-        m.Set(kAlt);
-        m.Step(0.1f);
-        m.ClearConsumed();
+        m.StepOn(kAlt);
         ASSERT_TRUE(m.memory->m_InTransition);
         ASSERT_EQ(m.memory->m_NextStateIndex, 0u);
         m.Set(kGo);
@@ -527,4 +579,58 @@ TEST(KinetraStateMachine, ExitTimeWithAFailingConditionDoesNotFire)
     EvaluateTransition(*t, {0.6f, 0.4f}, result, *m.layout, *m.values);
     EXPECT_TRUE(result.satisfied);
     EXPECT_NEAR(result.overshoot, 0.1f, 1e-6f);
+}
+
+// A memory read back mid-cross-fade may carry no transition of its own (no
+// list index): nothing forbids an interruption then, so the any-state list
+// and the current state's list are tried as when the machine is idle.
+TEST(KinetraStateMachine, ACrossFadeWithoutItsTransitionCanBeInterrupted)
+{
+    for (bool anyState : {false, true})
+    {
+        SCOPED_TRACE(anyState);
+        Machine m;
+        TransitionConstant* toC = m.Transition(2, {{kConditionIf, kGo}}, 1);
+        if (anyState)
+            m.arena.FillList(m.machine->m_AnyStateTransitions, {toC});
+        else
+            m.arena.FillList(m.states[0]->m_Transitions, {toC});
+        m.memory->m_InTransition = true;
+        m.memory->m_NextStateIndex = 1;
+        m.memory->m_TransitionDuration = 1;
+        m.Set(kGo);
+        m.Step(0.1f);
+        EXPECT_TRUE(m.output.interrupted);
+        EXPECT_TRUE(m.memory->m_InInterruptedTransition);
+        EXPECT_EQ(m.memory->m_NextStateIndex, 2u);
+        EXPECT_EQ(m.memory->m_TransitionSourceStateIndex, anyState ? -1 : 0);
+    }
+}
+
+// A two-second state left at exit time 0.9 with an overshoot of 0.1: a
+// duration in seconds (fixed) counts the overshoot and each step in the
+// state's seconds, one in normalized time counts them in normalized time;
+// either way the next state starts its offset plus the overshoot's seconds
+// on.
+TEST(KinetraStateMachine, FixedDurationsRunInSecondsOfTheSource)
+{
+    for (bool fixed : {false, true})
+    {
+        SCOPED_TRACE(fixed);
+        Machine m;
+        m.clips[0].length = 2;
+        TransitionConstant* toB = m.ExitFromAAtNineTenths(0.5f);
+        toB->m_HasFixedDuration = fixed;
+        toB->m_TransitionOffset = 0.25f;
+        m.StepAcrossNineTenths(0.25f); // 0.25 s: an eighth of the state
+        ASSERT_TRUE(m.memory->m_InTransition);
+        EXPECT_NEAR(m.memory->m_CurrentStateDuration, 2, 1e-6f);
+        // Fixed: 0.1 x 2 s over 0.5 s; else 0.1 over 0.5 of the state.
+        EXPECT_NEAR(m.memory->m_TransitionTime, fixed ? 0.4f : 0.2f, 1e-5f);
+        // The next state: offset 0.25, plus 0.2 s of its 2 s.
+        EXPECT_NEAR(m.memory->m_NextStatePreviousTime, 0.25f + 0.1f, 1e-5f);
+        m.Step(0.25f);
+        EXPECT_NEAR(m.memory->m_TransitionTime, fixed ? 0.4f + 0.5f : 0.2f + 0.125f / 0.5f, 1e-5f);
+        EXPECT_NEAR(m.memory->m_NextStatePreviousTime, 0.35f + 0.125f, 1e-5f);
+    }
 }

@@ -56,7 +56,8 @@ TEST_F(RenderLoopRecordingTest, OnTheDeferredPathsOnlyWhatIsDrawnForwardIsLit)
     ASSERT_NE(mapper, nullptr);
     mapper->GetShaders().Add(MakeShader(PassShader("Test/Forward", "Geometry", "F")), "Standard");
     SetGlobalManager(kScriptMapper, mapper);
-    Kovex::Material* deferredOnly = MakeMaterial(*MakeShader(DeferredShader("Test/D", LightModePass("Deferred").c_str())));
+    Kovex::Material* deferredOnly =
+        MakeMaterial(*MakeShader(DeferredShader("Test/D", LightModePass("Deferred").c_str())));
     Kovex::Material* both = MakeMaterial(
         *MakeShader(DeferredShader("Test/PD", (LightModePass("PrePassBase") + LightModePass("Deferred")).c_str())));
     MeshRenderer* renderer = MakeMeshRenderer(*MakeCube(), *both, Vector3f(0, 0, 5));
@@ -73,10 +74,10 @@ TEST_F(RenderLoopRecordingTest, OnTheDeferredPathsOnlyWhatIsDrawnForwardIsLit)
         int renderingPath;
         bool lit;
     };
-    for (const Case& c : {Case{both, false, kDeferred, false}, Case{both, false, kLightPrePass, false},
-                          Case{deferredOnly, false, kDeferred, false}, Case{deferredOnly, false, kLightPrePass, true},
-                          Case{both, true, kDeferred, true}, Case{both, true, kLightPrePass, true},
-                          Case{both, true, 1, true}})
+    for (const Case& c :
+         {Case{both, false, kDeferred, false}, Case{both, false, kLightPrePass, false},
+          Case{deferredOnly, false, kDeferred, false}, Case{deferredOnly, false, kLightPrePass, true},
+          Case{both, true, kDeferred, true}, Case{both, true, kLightPrePass, true}, Case{both, true, 1, true}})
     {
         renderer->SetMaterialCount(c.emptySecondSlot ? 2 : 1);
         renderer->SetMaterial(c.first->GetInstanceID(), 0);

@@ -186,6 +186,70 @@ TEST_F(RendererBaseTest, StoredSettingsRoundTrip)
     }
 }
 
+// The stored renderer settings after the component's, as declared: type
+// names, sizes and meta flags (the lightmap fields internal and not
+// animated, their vectors in flow style; the padding marks after the
+// enabled flag, the shadow flags, the probe flag, the anchor and the order).
+TEST_F(RendererBaseTest, TheStoredSettingsAreDeclaredWithTheirTypesAndFlags)
+{
+    MeshRenderer* renderer = MakeRenderer();
+    TypeTree tree;
+    BuildTypeTree(*renderer, tree);
+    struct Expected
+    {
+        const char* name;
+        const char* type;
+        int32_t byteSize;
+        uint32_t metaFlags;
+    };
+    const Expected rows[] = {
+        {"m_Enabled", "bool", 1, 0x4001},
+        {"m_CastShadows", "UInt8", 1, 0},
+        {"m_ReceiveShadows", "bool", 1, 0x4000},
+        {"m_LightmapIndex", "UInt16", 2, 0x800001},
+        {"m_LightmapIndexDynamic", "UInt16", 2, 0x800001},
+        {"m_LightmapTilingOffset", "Vector4f", 16, 0xA00001},
+        {"m_LightmapTilingOffsetDynamic", "Vector4f", 16, 0xA00001},
+        {"m_Materials", "vector", -1, 0},
+        {"m_SubsetIndices", "vector", -1, 1},
+        {"m_StaticBatchRoot", "PPtr<Transform>", 12, 1},
+        {"m_UseLightProbes", "bool", 1, 0x4000},
+        {"m_ReflectionProbeUsage", "int", 4, 0},
+        {"m_ProbeAnchor", "PPtr<Transform>", 12, 0x4000},
+        {"m_SortingLayerID", "int", 4, 1},
+        {"m_SortingOrder", "SInt16", 2, 0x4001},
+    };
+    TypeTreeIterator field = TypeTree::FindNodeByPath(tree.Root(), "m_Enabled");
+    for (const Expected& row : rows)
+    {
+        ASSERT_TRUE(field) << row.name;
+        EXPECT_STREQ(field.Name(), row.name);
+        EXPECT_STREQ(field.Type(), row.type) << row.name;
+        EXPECT_EQ(field.GetNode().byteSize, row.byteSize) << row.name;
+        EXPECT_EQ(field.GetNode().metaFlags, row.metaFlags) << std::hex << row.name;
+        field = field.Next();
+    }
+    const TypeTreeIterator material = TypeTree::FindNodeByPath(tree.Root(), "m_Materials.Array.data");
+    ASSERT_TRUE(material);
+    EXPECT_STREQ(material.Type(), "PPtr<Material>");
+    EXPECT_EQ(TypeTree::FindNodeByPath(material, "m_FileID").GetNode().metaFlags, 1u);
+    EXPECT_EQ(TypeTree::FindNodeByPath(material, "m_PathID").GetNode().metaFlags, 1u);
+
+    // A stored probe flag of false reads as usage 0, true as 1; a stored
+    // disabled flag reads back disabled.
+    for (int usage : {0, 1})
+    {
+        MeshRenderer* source = MakeRenderer();
+        source->SetLightProbeUsage(usage);
+        source->SetEnabled(usage == 1);
+        MeshRenderer* read = MakeRenderer();
+        read->SetLightProbeUsage(1 - usage);
+        SafeRead(*read, tree, WriteStream(*source));
+        EXPECT_EQ(read->GetLightProbeUsage(), usage);
+        EXPECT_EQ(read->GetEnabled(), usage == 1);
+    }
+}
+
 TEST_F(RendererBaseTest, PropertySheetIsCopiedWhileARenderNodeHoldsIt)
 {
     MeshRenderer* renderer = MakeRenderer();

@@ -2,6 +2,7 @@
 // the pending lists, removal at once, material slots and subsets, the
 // sorting key and the stored settings.
 #include "Runtime/Camera/Base/RendererScene.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Renderers/MeshFilter.h"
@@ -156,6 +157,42 @@ TEST_F(RendererBaseTest, SortingKeyOrdersByLayerThenOrder)
         renderer->SetSortingOrder(c.order);
         renderer->AwakeAfterLoad(4);
         EXPECT_EQ(renderer->GetSortingKey(), c.expected) << c.order;
+    }
+}
+
+// The layer half of the key is the sorting layer's place relative to the
+// default layer, read from the tag manager only at awakes of modes 1, 4
+// or 8: a layer just below the default gives 0x7FFF.
+TEST_F(RendererBaseTest, SortingKeyTakesTheLayersPlaceAtLoadingAwakes)
+{
+    TagManager* tags = GetTagManager();
+    TagManager* made = nullptr;
+    if (tags == nullptr)
+    {
+        made =
+            dynamic_cast<TagManager*>(Object::Produce(kClassTagManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(made, nullptr);
+        SetGlobalManager(kTagManager, made);
+        tags = made;
+    }
+    const std::vector<SortingLayerEntry> saved = tags->GetSortingLayers();
+    tags->SetSortingLayersForTests({SortingLayerEntry{EngineString("Back"), 7, false},
+                                    SortingLayerEntry{EngineString("Default"), 0, false},
+                                    SortingLayerEntry{EngineString("Front"), 9, false}});
+    MeshRenderer* renderer = MakeRenderer();
+    renderer->SetSortingLayerID(7);
+    renderer->AwakeAfterLoad(4);
+    EXPECT_EQ(renderer->GetSortingKey(), 0x7FFF8000u);
+    renderer->SetSortingLayerID(9);
+    renderer->AwakeAfterLoad(2);
+    EXPECT_EQ(renderer->GetSortingKey(), 0x7FFF8000u) << "mode 2 keeps the cached layer";
+    renderer->AwakeAfterLoad(1);
+    EXPECT_EQ(renderer->GetSortingKey(), 0x80018000u);
+    tags->SetSortingLayersForTests(saved);
+    if (made != nullptr)
+    {
+        SetGlobalManager(kTagManager, nullptr);
+        DestroySingleObject(made);
     }
 }
 

@@ -56,21 +56,32 @@ void ReleaseHook(CullResults& results)
     results.lighting = nullptr;
 }
 
+// The shader's own numbering of the two deferred paths.
+int ShaderPathOf(int renderingPath)
+{
+    const int kShaderPathLightPrePass = 3, kShaderPathDeferred = 4;
+    return renderingPath == 2 ? kShaderPathLightPrePass : kShaderPathDeferred;
+}
+
 // A node on the deferred paths needs lights only for what is drawn forward.
+// An empty or broken slot is drawn with the default material, so it is
+// judged by that one.
 bool NodeDrawsForward(const BaseRenderer& renderer, int renderingPath)
 {
     for (int m = 0; m < renderer.GetMaterialCount(); ++m)
     {
         const Kovex::Material* material = dynamic_cast<Kovex::Material*>(PPtrToObject(renderer.GetMaterialID(m)));
         if (material == nullptr)
+            material = Kovex::Material::GetDefaultMaterial();
+        if (material == nullptr)
             continue;
         if (material->GetActualRenderQueue() > 2500)
             return true;
         const Shader* shader = material->GetShader();
         const Prismel::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-        if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        if (runtime == nullptr)
             continue;
-        if ((runtime->GetActiveSubShader().renderPathMask & (1u << renderingPath)) == 0)
+        if (runtime->pathSubShaders[ShaderPathOf(renderingPath)] == -1)
             return true;
     }
     return false;
@@ -138,6 +149,8 @@ void CullRendererLightsJob(void* userData, unsigned index)
             continue;
         const BaseRenderer& renderer = *node.renderer;
         const uint32_t layerBit = 1u << (renderer.GetLayer() & 31);
+        // Baked-only lights never become active, so this test (for lightmapped
+        // and probe-lit renderers alike) only guards the state the copy carries.
         const bool lightmapped = renderer.GetLightmapIndex() < 0xFFFE && data.renderingPath != kVertexLitPath;
         const size_t first = entries.size();
         int light = 0;

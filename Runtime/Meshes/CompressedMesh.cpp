@@ -283,6 +283,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                 const ColorRGBA32 bytes = c.ToColorRGBA32();
                 std::memcpy(p, &bytes, 4);
             }
+            if (GetGraphicsCaps().vertexColorsInDeviceOrder)
+                mesh.SetStateBits(mesh.GetStateBits() | kMeshColorsInDeviceOrder);
         }
     }
     if (!skin.empty())

@@ -13,6 +13,7 @@
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/VertexDataTransfer.h"
+#include "Runtime/Serialize/AlignedArrayTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 
@@ -201,14 +202,13 @@ void Mesh::Transfer(TransferFunction& transfer)
                 dynamic_array<uint8_t> swapped(shared.m_IndexBuffer);
                 for (size_t i = 0; i + 1 < swapped.size(); i += 2)
                     std::swap(swapped[i], swapped[i + 1]);
-                transfer.Transfer(swapped, "m_IndexBuffer", kMetaInternalNode);
+                TransferAlignedArray(transfer, swapped, "m_IndexBuffer", kMetaInternalNode);
             }
             else
-                transfer.Transfer(shared.m_IndexBuffer, "m_IndexBuffer", kMetaInternalNode);
+                TransferAlignedArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer", kMetaInternalNode);
         }
         else
-            transfer.Transfer(shared.m_IndexBuffer, "m_IndexBuffer", kMetaInternalNode);
-        transfer.Align();
+            TransferAlignedArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer", kMetaInternalNode);
         if constexpr (TransferFunction::kIsReading)
             if (transfer.NeedsByteSwap())
                 SwapIndexBufferEndianness();
@@ -235,8 +235,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         dynamic_array<uint8_t> indexBuffer(MemLabel::TempAlloc);
         dynamic_array<BoneInfluence> skin(MemLabel::TempAlloc);
         VertexData vertexData;
-        transfer.Transfer(indexBuffer, "m_IndexBuffer", kMetaInternalNode);
-        transfer.Align();
+        TransferAlignedArray(transfer, indexBuffer, "m_IndexBuffer", kMetaInternalNode);
         transfer.Transfer(skin, "m_Skin", kMetaInternalNode);
         transfer.Transfer(vertexData, "m_VertexData", kMetaInternalNode);
     }
@@ -263,10 +262,8 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaInternalNode);
 
     dynamic_array<uint8_t> bakedConvex(MemLabel::TempAlloc), bakedTriangle(MemLabel::TempAlloc);
-    transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMetaInternalNode);
-    transfer.Align();
-    transfer.Transfer(bakedTriangle, "m_BakedTriangleCollisionMesh", kMetaInternalNode);
-    transfer.Align();
+    TransferAlignedArray(transfer, bakedConvex, "m_BakedConvexCollisionMesh", kMetaInternalNode);
+    TransferAlignedArray(transfer, bakedTriangle, "m_BakedTriangleCollisionMesh", kMetaInternalNode);
     if constexpr (TransferFunction::kIsReading)
         CreateCollisionMeshesFromBakedData(bakedConvex, bakedTriangle);
 }

@@ -17,6 +17,7 @@ constexpr uint32_t kMaxZeroBitItems = 1u << 24;
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Serialize/AlignedArrayTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 struct PackedFloatVector
@@ -44,8 +45,7 @@ struct PackedFloatVector
         TRANSFER(m_NumItems);
         TRANSFER(m_Range);
         TRANSFER(m_Start);
-        TRANSFER(m_Data);
-        transfer.Align();
+        TransferAlignedArray(transfer, m_Data, "m_Data", kNoTransferMetaFlags);
         TRANSFER(m_BitSize);
         transfer.Align();
     }
@@ -69,8 +69,7 @@ struct PackedIntVector
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_NumItems);
-        TRANSFER(m_Data);
-        transfer.Align();
+        TransferAlignedArray(transfer, m_Data, "m_Data", kNoTransferMetaFlags);
         TRANSFER(m_BitSize);
         transfer.Align();
     }

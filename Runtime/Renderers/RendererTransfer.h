@@ -15,7 +15,11 @@ template <class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
 {
     Kovex::Component::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled", kMetaInternalNode);
+    // Stored as a bool, held as a byte.
+    bool enabled = m_Enabled != 0;
+    transfer.Transfer(enabled, "m_Enabled", kMetaInternalNode);
+    if constexpr (TransferFunction::kIsReading)
+        m_Enabled = enabled ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_CastShadows, "m_CastShadows");
     bool receive = m_ReceiveShadows != 0;

@@ -149,6 +149,9 @@ struct GraphicsCaps
 
     int32_t shaderCaps = 20;
     int32_t alwaysAvailableChannels = 4;
+    // The device asks for byte vertex colours in its own colour order (the
+    // bytes are the same on this platform; meshes only mark them).
+    bool vertexColorsInDeviceOrder = false;
     float videoMemoryMB = 16;
     bool keepTexelSizeYSign = false;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -369,5 +370,43 @@ TEST_F(CompressedMeshTest, ColoursOutsideTheUnitRangeStayFloats)
     std::vector<float> second(2);
     uvMesh->GetUv(1, second.data(), 2);
     EXPECT_NEAR(second[0], 0.5f, 1e-4f);
+}
+// Byte colours decoded for a device that asks for its own colour order are
+// marked as held in that order (the bytes are the same on this platform);
+// float colours and other devices leave the mark clear.
+TEST_F(CompressedMeshTest, ByteColoursAreMarkedForTheDevicesColourOrder)
+{
+    CompressedMesh form;
+    const float position[3] = {};
+    form.m_Vertices.PackFloats(position, 3, 12, 1, 16, false);
+    const float unit[4] = {0, 0.5f, 0.5f, 1};
+    CompressedMesh bytesForm = form, floatsForm = form;
+    bytesForm.m_FloatColors.PackFloats(unit, 4, 16, 1, 8, false);
+    const float outside[4] = {-0.1f, 0.5f, 0.5f, 1};
+    floatsForm.m_FloatColors.PackFloats(outside, 4, 16, 1, 8, false);
+    const bool saved = GetGraphicsCaps().vertexColorsInDeviceOrder;
+    struct Case
+    {
+        bool deviceOrder;
+        const CompressedMesh* decoded;
+        bool marked;
+    };
+    for (const Case& c : {Case{true, &bytesForm, true}, Case{false, &bytesForm, false}, Case{true, &floatsForm, false}})
+    {
+        GetGraphicsCaps().vertexColorsInDeviceOrder = c.deviceOrder;
+        Mesh* mesh = MakeMesh();
+        mesh->SetStateBits(mesh->GetStateBits() | kMeshColorsInDeviceOrder);
+        ASSERT_TRUE(c.decoded->Decompress(*mesh));
+        EXPECT_EQ((mesh->GetStateBits() & kMeshColorsInDeviceOrder) != 0, c.marked)
+            << c.deviceOrder << " " << (c.decoded == &bytesForm);
+    }
+    GetGraphicsCaps().vertexColorsInDeviceOrder = saved;
+    GetGraphicsCaps().vertexColorsInDeviceOrder = true;
+    Mesh* mesh = MakeMesh();
+    ASSERT_TRUE(bytesForm.Decompress(*mesh));
+    ColorRGBA32 stored;
+    mesh->GetColors32(&stored);
+    EXPECT_EQ(stored, ColorRGBA32(0, 128, 128, 255));
+    GetGraphicsCaps().vertexColorsInDeviceOrder = saved;
 }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/VertexFormat.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
@@ -151,6 +152,128 @@ TEST_F(MeshDeviceTest, EqualLayoutsShareAFormatAndDeclarationsFillMissingChannel
     EXPECT_EQ(both->layout.channels[kShaderChannelTexCoord2].stream, 1);
     EXPECT_EQ(both->layout.channels[kShaderChannelTexCoord3].stream, 2);
     EXPECT_EQ(both->layout.channels[kShaderChannelNormal].stream, 3);
+}
+
+namespace
+{
+// Counts the declarations the formats ask the device for.
+class DeclarationCountingDevice : public RecordingGfxDevice
+{
+public:
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        ++asked;
+        return RecordingGfxDevice::GetVertexDeclaration(layout);
+    }
+    int asked = 0;
+};
+
+bool SameRecord(const ChannelInfo& a, const ChannelInfo& b)
+{
+    return a.stream == b.stream && a.offset == b.offset && a.format == b.format && a.dimension == b.dimension;
+}
+} // namespace
+
+// The cache key keeps only the channels the format can feed: a missing
+// position (neither a texture coordinate nor fed by the device) drops out of
+// both the key and the declaration. A missing texture coordinate reads the
+// highest present one below it, or stays absent when there is none; an
+// additional format is part of the key, its records replace the format's and
+// its streams follow the format's; the device's default streams come after
+// both, one per kind in channel order, with the same numbers in the
+// declaration and in the draw's stream list.
+TEST_F(MeshDeviceTest, DeclarationsAreCachedPerKeptChannelsAndAdditionalFormat)
+{
+    DeclarationCountingDevice counting;
+    SetGfxDevice(&counting);
+    struct Restore
+    {
+        GfxDevice* shared;
+        ~Restore() { SetGfxDevice(shared); }
+    } restore{&device};
+    VertexChannelsLayout uvOnly = {};
+    uvOnly.channels[kShaderChannelTexCoord0] = {0, 0, kChannelFormatFloat, 2};
+    uvOnly.channels[kShaderChannelTexCoord1] = {0, 8, kChannelFormatFloat, 2};
+    VertexFormat format(1000, uvOnly, false);
+
+    const VertexDeclaration* uv0 = format.GetVertexDeclaration(0x08, nullptr);
+    ASSERT_NE(uv0, nullptr);
+    EXPECT_EQ(format.GetVertexDeclaration(0x09, nullptr), uv0);
+    EXPECT_EQ(counting.asked, 1);
+    EXPECT_EQ(uv0->layout.channels[kShaderChannelVertex].dimension, 0);
+
+    const VertexDeclaration* uv3 = format.GetVertexDeclaration(0x40, nullptr);
+    EXPECT_EQ(counting.asked, 2);
+    EXPECT_TRUE(SameRecord(uv3->layout.channels[kShaderChannelTexCoord3], uvOnly.channels[kShaderChannelTexCoord1]));
+    EXPECT_EQ(uv3->layout.channels[kShaderChannelTexCoord2].dimension, 0);
+
+    VertexChannelsLayout positionOnly = {};
+    positionOnly.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    VertexFormat bare(1001, positionOnly, false);
+    EXPECT_EQ(bare.GetVertexDeclaration(0x09, nullptr)->layout.channels[kShaderChannelTexCoord0].dimension, 0);
+
+    VertexChannelsLayout extraLayout = {};
+    extraLayout.channels[kShaderChannelTexCoord1] = {0, 4, kChannelFormatFloat, 4};
+    VertexFormat extra(1002, extraLayout, false);
+    const int before = counting.asked;
+    const VertexDeclaration* withExtra = format.GetVertexDeclaration(0x10, &extra);
+    EXPECT_EQ(counting.asked, before + 1);
+    const ChannelInfo expected = {1, 4, kChannelFormatFloat, 4};
+    EXPECT_TRUE(SameRecord(withExtra->layout.channels[kShaderChannelTexCoord1], expected));
+    EXPECT_EQ(format.GetVertexDeclaration(0x10, &extra), withExtra);
+    EXPECT_EQ(counting.asked, before + 1);
+
+    // Colour (the general kind) is met first, the tangent (the normal kind) after.
+    const VertexDeclaration* fed = format.GetVertexDeclaration(0x84, nullptr);
+    EXPECT_EQ(fed->layout.channels[kShaderChannelColor].stream, 1);
+    EXPECT_EQ(fed->layout.channels[kShaderChannelColor].offset, 0);
+    EXPECT_EQ(fed->layout.channels[kShaderChannelTangent].stream, 2);
+    EXPECT_EQ(fed->layout.channels[kShaderChannelTangent].offset, 0);
+    MeshBuffers buffers;
+    buffers.streamCount = 1;
+    AddDefaultStreamsToMeshBuffers(counting, buffers, 3, 0x84 | 0x08, format.GetAvailableChannels());
+    ASSERT_EQ(buffers.streamCount, 3);
+    EXPECT_EQ(buffers.streams[1].buffer, counting.GetDefaultVertexBuffer(0, 3));
+    EXPECT_EQ(buffers.streams[2].buffer, counting.GetDefaultVertexBuffer(1, 3));
+    EXPECT_EQ(buffers.streams[1].stride, 8u);
+}
+
+// A mesh that uploads while a draw still holds its buffer record writes into
+// new buffers; the held record keeps the old ones alive, and they are deleted
+// once, when it is released.
+TEST_F(MeshDeviceTest, ARecordHeldWhileAMeshUploadsKeepsItsBuffersUntilReleased)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    SharedMeshRenderingData* held = mesh->AcquireRenderingData();
+    VertexBuffer* oldVertices = held->GetVertexBuffer(0);
+    ASSERT_NE(oldVertices, nullptr);
+
+    const std::vector<Vector3f> moved = LinePoints(3);
+    mesh->SetVertices(moved.data(), 3);
+    device.ClearCalls();
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_NE(&mesh->GetRenderingData(), held);
+    EXPECT_NE(buffers.streams[0].buffer, oldVertices);
+    EXPECT_EQ(held->GetVertexBuffer(0), oldVertices);
+    EXPECT_TRUE(device.CallsNamed("DeleteBuffer").empty());
+
+    int replaced = 0;
+    replaced += held->GetVertexBuffer(0) != mesh->GetRenderingData().GetVertexBuffer(0) ? 1 : 0;
+    replaced += held->GetIndexBuffer() != mesh->GetRenderingData().GetIndexBuffer() ? 1 : 0;
+    held->Release(MemLabel::VertexData);
+    EXPECT_EQ(device.CallsNamed("DeleteBuffer").size(), size_t(replaced));
+
+    // Releasing one stream deletes its buffer and forgets its stride.
+    SharedMeshRenderingData record;
+    ASSERT_NE(record.CreateVertexBuffer(0), nullptr);
+    record.SetStride(0, 12);
+    device.ClearCalls();
+    record.ReleaseVertexBuffer(0);
+    EXPECT_EQ(record.GetVertexBuffer(0), nullptr);
+    EXPECT_EQ(record.GetStride(0), 0u);
+    EXPECT_EQ(device.CallsNamed("DeleteBuffer").size(), 1u);
 }
 
 TEST_F(MeshDeviceTest, BoneWeightsForFewerBonesAreDerivedOnce)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
@@ -90,6 +92,96 @@ TEST_F(MeshSerializationTest, BigEndianIndicesAreStoredInTheirOrder)
     for (size_t i = 0; i + 6 <= bytes.size() && !found; ++i)
         found = std::memcmp(bytes.data() + i, expected, 6) == 0;
     EXPECT_TRUE(found);
+}
+
+// The declared tree, node by node where it carries more than its name: the
+// type names, fixed sizes (-1 for arrays and variable records), record
+// versions and meta flags (1 on every field, 0x200000 on the vectors of
+// blend-shape vertices and of bounds, and the padding marks: inside byte
+// arrays and strings on their "Array", after the records that end padded).
+TEST_F(MeshSerializationTest, TheTypeTreeDeclaresEveryFieldsTypeSizeVersionAndFlags)
+{
+    TypeTree tree;
+    BuildTypeTree(*MakeSample(0), tree);
+    EXPECT_STREQ(tree.Root().Name(), "Base");
+    EXPECT_STREQ(tree.Root().Type(), "Mesh");
+    EXPECT_EQ(tree.Root().GetNode().version, 8);
+    struct Expected
+    {
+        const char* path;
+        const char* type;
+        int32_t byteSize;
+        int16_t version;
+        uint32_t metaFlags;
+    };
+    const Expected rows[] = {
+        {"m_SubMeshes", "vector", -1, 1, 0x1},
+        {"m_SubMeshes.Array.data", "SubMesh", 44, 2, 0x1},
+        {"m_SubMeshes.Array.data.topology", "int", 4, 1, 0x1},
+        {"m_SubMeshes.Array.data.localAABB", "AABB", 24, 1, 0x1},
+        {"m_SubMeshes.Array.data.localAABB.m_Center", "Vector3f", 12, 1, 0x200001},
+        {"m_SubMeshes.Array.data.localAABB.m_Extent.z", "float", 4, 1, 0x200001},
+        {"m_Shapes", "BlendShapeData", -1, 1, 0x8001},
+        {"m_Shapes.vertices.Array.data", "BlendShapeVertex", 40, 1, 0x1},
+        {"m_Shapes.vertices.Array.data.tangent.y", "float", 4, 1, 0x200001},
+        {"m_Shapes.vertices.Array.data.index", "unsigned int", 4, 1, 0x1},
+        {"m_Shapes.shapes.Array.data", "MeshBlendShape", 10, 1, 0x8001},
+        {"m_Shapes.shapes.Array.data.hasNormals", "bool", 1, 1, 0x1},
+        {"m_Shapes.shapes.Array.data.hasTangents", "bool", 1, 1, 0x4001},
+        {"m_Shapes.channels.Array.data.name", "string", -1, 1, 0x8001},
+        {"m_Shapes.channels.Array.data.name.Array", "Array", -1, 1, 0x4001},
+        {"m_Shapes.channels.Array.data.frameCount", "int", 4, 1, 0x1},
+        {"m_Shapes.fullWeights.Array.data", "float", 4, 1, 0x1},
+        {"m_BindPose.Array.data", "Matrix4x4f", 64, 1, 0x1},
+        {"m_BindPose.Array.data.e12", "float", 4, 1, 0x1},
+        {"m_BoneNameHashes.Array.data", "unsigned int", 4, 1, 0x1},
+        {"m_RootBoneNameHash", "unsigned int", 4, 1, 0x1},
+        {"m_MeshCompression", "UInt8", 1, 1, 0x1},
+        {"m_IsReadable", "bool", 1, 1, 0x1},
+        {"m_KeepVertices", "bool", 1, 1, 0x1},
+        {"m_KeepIndices", "bool", 1, 1, 0x4001},
+        {"m_IndexBuffer", "vector", -1, 1, 0x8001},
+        {"m_IndexBuffer.Array", "Array", -1, 1, 0x4001},
+        {"m_IndexBuffer.Array.data", "UInt8", 1, 1, 0x1},
+        {"m_Skin", "vector", -1, 1, 0x1},
+        {"m_Skin.Array.data", "BoneInfluence", 32, 1, 0x1},
+        {"m_Skin.Array.data.boneIndex[3]", "int", 4, 1, 0x1},
+        {"m_VertexData", "VertexData", -1, 1, 0xC001},
+        {"m_CompressedMesh", "CompressedMesh", -1, 1, 0x8001},
+        {"m_CompressedMesh.m_Vertices", "PackedBitVector", -1, 1, 0x8001},
+        {"m_CompressedMesh.m_Vertices.m_Range", "float", 4, 1, 0x1},
+        {"m_CompressedMesh.m_Vertices.m_Data", "vector", -1, 1, 0x8001},
+        {"m_CompressedMesh.m_Vertices.m_Data.Array", "Array", -1, 1, 0x4001},
+        {"m_CompressedMesh.m_Vertices.m_BitSize", "UInt8", 1, 1, 0x4001},
+        {"m_CompressedMesh.m_Weights.m_Data.Array", "Array", -1, 1, 0x4001},
+        {"m_CompressedMesh.m_Triangles.m_BitSize", "UInt8", 1, 1, 0x4001},
+        {"m_CompressedMesh.m_UVInfo", "unsigned int", 4, 1, 0x1},
+        {"m_LocalAABB", "AABB", 24, 1, 0x1},
+        {"m_LocalAABB.m_Extent", "Vector3f", 12, 1, 0x200001},
+        {"m_MeshUsageFlags", "int", 4, 1, 0x1},
+        {"m_BakedConvexCollisionMesh", "vector", -1, 1, 0x8001},
+        {"m_BakedConvexCollisionMesh.Array", "Array", -1, 1, 0x4001},
+        {"m_BakedTriangleCollisionMesh", "vector", -1, 1, 0x8001},
+        {"m_BakedTriangleCollisionMesh.Array", "Array", -1, 1, 0x4001},
+    };
+    for (const Expected& row : rows)
+    {
+        const TypeTreeIterator node = TypeTree::FindNodeByPath(tree.Root(), row.path);
+        ASSERT_TRUE(node) << row.path;
+        EXPECT_STREQ(node.Type(), row.type) << row.path;
+        EXPECT_EQ(node.GetNode().byteSize, row.byteSize) << row.path;
+        EXPECT_EQ(node.GetNode().version, row.version) << row.path;
+        EXPECT_EQ(node.GetNode().metaFlags, row.metaFlags) << std::hex << row.path;
+    }
+    // The fields in stream order after the name.
+    std::vector<std::string> fields;
+    for (TypeTreeIterator field = tree.Root().Children(); field; field = field.Next())
+        fields.push_back(field.Name());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name", "m_SubMeshes", "m_Shapes", "m_BindPose", "m_BoneNameHashes",
+                                                "m_RootBoneNameHash", "m_MeshCompression", "m_IsReadable",
+                                                "m_KeepVertices", "m_KeepIndices", "m_IndexBuffer", "m_Skin",
+                                                "m_VertexData", "m_CompressedMesh", "m_LocalAABB", "m_MeshUsageFlags",
+                                                "m_BakedConvexCollisionMesh", "m_BakedTriangleCollisionMesh"}));
 }
 
 TEST_F(MeshSerializationTest, CompressedMeshesStoreOnlyThePackedFormUnlessCopied)

@@ -8,6 +8,8 @@
 #include "tests/support/Serialize/SerializeTestSupport.h"
 #include "tests/support/Serialize/TypeTreeTestSupport.h"
 
+// The bytes are padded inside "m_Data", after its "Array" (the node that
+// carries the mark), and the stream again after the bit size.
 TEST(PackedBitVectors, TheFloatFormAlignAfterTheirBytesAndAfterTheBitSize)
 {
     Single<PackedFloatVector> value;
@@ -30,8 +32,8 @@ TEST(PackedBitVectors, TheFloatFormAlignAfterTheirBytesAndAfterTheBitSize)
         {1, "unsigned int", "m_NumItems", 4, 0},
         {1, "float", "m_Range", 4, 0},
         {1, "float", "m_Start", 4, 0},
-        {1, "vector", "m_Data", -1, 0x4000},
-        {2, "Array", "Array", -1, 0, 1},
+        {1, "vector", "m_Data", -1, 0},
+        {2, "Array", "Array", -1, 0x4000, 1},
         {3, "int", "size", 4, 0},
         {3, "UInt8", "data", 1, 0},
         {1, "UInt8", "m_BitSize", 1, 0x4000},

@@ -2,6 +2,7 @@
 // the pending lists, removal at once, material slots and subsets, the
 // sorting key and the stored settings.
 #include "Runtime/Camera/Base/RendererScene.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Renderers/MeshFilter.h"
@@ -159,6 +160,42 @@ TEST_F(RendererBaseTest, SortingKeyOrdersByLayerThenOrder)
     }
 }
 
+// The layer half of the key is the sorting layer's place relative to the
+// default layer, read from the tag manager only at awakes of modes 1, 4
+// or 8: a layer just below the default gives 0x7FFF.
+TEST_F(RendererBaseTest, SortingKeyTakesTheLayersPlaceAtLoadingAwakes)
+{
+    TagManager* tags = GetTagManager();
+    TagManager* made = nullptr;
+    if (tags == nullptr)
+    {
+        made =
+            dynamic_cast<TagManager*>(Object::Produce(kClassTagManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(made, nullptr);
+        SetGlobalManager(kTagManager, made);
+        tags = made;
+    }
+    const std::vector<SortingLayerEntry> saved = tags->GetSortingLayers();
+    tags->SetSortingLayersForTests({SortingLayerEntry{EngineString("Back"), 7, false},
+                                    SortingLayerEntry{EngineString("Default"), 0, false},
+                                    SortingLayerEntry{EngineString("Front"), 9, false}});
+    MeshRenderer* renderer = MakeRenderer();
+    renderer->SetSortingLayerID(7);
+    renderer->AwakeAfterLoad(4);
+    EXPECT_EQ(renderer->GetSortingKey(), 0x7FFF8000u);
+    renderer->SetSortingLayerID(9);
+    renderer->AwakeAfterLoad(2);
+    EXPECT_EQ(renderer->GetSortingKey(), 0x7FFF8000u) << "mode 2 keeps the cached layer";
+    renderer->AwakeAfterLoad(1);
+    EXPECT_EQ(renderer->GetSortingKey(), 0x80018000u);
+    tags->SetSortingLayersForTests(saved);
+    if (made != nullptr)
+    {
+        SetGlobalManager(kTagManager, nullptr);
+        DestroySingleObject(made);
+    }
+}
+
 TEST_F(RendererBaseTest, StoredSettingsRoundTrip)
 {
     MeshRenderer* source = MakeRenderer();
@@ -183,6 +220,70 @@ TEST_F(RendererBaseTest, StoredSettingsRoundTrip)
         EXPECT_EQ(read->GetSortingOrder(), -7);
         EXPECT_EQ(read->GetCastShadows(), 3);
         EXPECT_EQ(read->GetLightProbeUsage(), 1);
+    }
+}
+
+// The stored renderer settings after the component's, as declared: type
+// names, sizes and meta flags (the lightmap fields internal and not
+// animated, their vectors in flow style; the padding marks after the
+// enabled flag, the shadow flags, the probe flag, the anchor and the order).
+TEST_F(RendererBaseTest, TheStoredSettingsAreDeclaredWithTheirTypesAndFlags)
+{
+    MeshRenderer* renderer = MakeRenderer();
+    TypeTree tree;
+    BuildTypeTree(*renderer, tree);
+    struct Expected
+    {
+        const char* name;
+        const char* type;
+        int32_t byteSize;
+        uint32_t metaFlags;
+    };
+    const Expected rows[] = {
+        {"m_Enabled", "bool", 1, 0x4001},
+        {"m_CastShadows", "UInt8", 1, 0},
+        {"m_ReceiveShadows", "bool", 1, 0x4000},
+        {"m_LightmapIndex", "UInt16", 2, 0x800001},
+        {"m_LightmapIndexDynamic", "UInt16", 2, 0x800001},
+        {"m_LightmapTilingOffset", "Vector4f", 16, 0xA00001},
+        {"m_LightmapTilingOffsetDynamic", "Vector4f", 16, 0xA00001},
+        {"m_Materials", "vector", -1, 0},
+        {"m_SubsetIndices", "vector", -1, 1},
+        {"m_StaticBatchRoot", "PPtr<Transform>", 12, 1},
+        {"m_UseLightProbes", "bool", 1, 0x4000},
+        {"m_ReflectionProbeUsage", "int", 4, 0},
+        {"m_ProbeAnchor", "PPtr<Transform>", 12, 0x4000},
+        {"m_SortingLayerID", "int", 4, 1},
+        {"m_SortingOrder", "SInt16", 2, 0x4001},
+    };
+    TypeTreeIterator field = TypeTree::FindNodeByPath(tree.Root(), "m_Enabled");
+    for (const Expected& row : rows)
+    {
+        ASSERT_TRUE(field) << row.name;
+        EXPECT_STREQ(field.Name(), row.name);
+        EXPECT_STREQ(field.Type(), row.type) << row.name;
+        EXPECT_EQ(field.GetNode().byteSize, row.byteSize) << row.name;
+        EXPECT_EQ(field.GetNode().metaFlags, row.metaFlags) << std::hex << row.name;
+        field = field.Next();
+    }
+    const TypeTreeIterator material = TypeTree::FindNodeByPath(tree.Root(), "m_Materials.Array.data");
+    ASSERT_TRUE(material);
+    EXPECT_STREQ(material.Type(), "PPtr<Material>");
+    EXPECT_EQ(TypeTree::FindNodeByPath(material, "m_FileID").GetNode().metaFlags, 1u);
+    EXPECT_EQ(TypeTree::FindNodeByPath(material, "m_PathID").GetNode().metaFlags, 1u);
+
+    // A stored probe flag of false reads as usage 0, true as 1; a stored
+    // disabled flag reads back disabled.
+    for (int usage : {0, 1})
+    {
+        MeshRenderer* source = MakeRenderer();
+        source->SetLightProbeUsage(usage);
+        source->SetEnabled(usage == 1);
+        MeshRenderer* read = MakeRenderer();
+        read->SetLightProbeUsage(1 - usage);
+        SafeRead(*read, tree, WriteStream(*source));
+        EXPECT_EQ(read->GetLightProbeUsage(), usage);
+        EXPECT_EQ(read->GetEnabled(), usage == 1);
     }
 }
 

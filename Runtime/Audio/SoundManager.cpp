@@ -235,6 +235,7 @@ SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance
 
 void SoundManager::DisposeSound(SoundHandle::Instance& instance)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::DisposeSound(SoundHandle::Instance &)");
     if (instance.m_Disposed)
         return;
     m_Disposal.PushBack(instance.m_Node);
@@ -273,6 +274,7 @@ void SoundManager::StartPendingVoices(SoundHandle::Instance& instance)
 
 void SoundManager::UpdateChannels()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::UpdateChannels()");
     m_Voices.ForEach([](SoundChannelInstance& voice) { voice.Update(); });
 }
 
@@ -332,6 +334,7 @@ void SoundManager::Update()
 
 void SoundManager::FlushDisposedSounds()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::FlushDisposedSounds()");
     AudioLoopGuard guard(__FILE__, __LINE__);
     while (!m_Disposal.empty())
     {
@@ -345,11 +348,13 @@ void SoundManager::FlushDisposedSounds()
 
 void SoundManager::RegisterModifiedClip(SampleClip& clip)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::RegisterModifiedClip(SampleClip &)");
     m_ModifiedClips.PushFront(clip.m_ModifiedClipNode);
 }
 
 void SoundManager::UnloadDynamicClip(SampleClip& clip, const SoundHandle& handle)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::UnloadDynamicClip(SampleClip &)");
     if (SoundHandle::Instance* instance = handle.GetInstance())
         DynamicUnload(*instance);
     clip.m_ModifiedClipNode.Unlink();
@@ -357,6 +362,7 @@ void SoundManager::UnloadDynamicClip(SampleClip& clip, const SoundHandle& handle
 
 void SoundManager::DynamicUnload(SoundHandle::Instance& instance)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::DynamicUnload(SoundHandle::Instance &)");
     // The ring is collected first: disposing takes each instance out of it.
     std::vector<SoundHandle::Instance*> ring;
     AudioLoopGuard guard(__FILE__, __LINE__);
@@ -373,6 +379,7 @@ void SoundManager::DynamicUnload(SoundHandle::Instance& instance)
 
 void SoundManager::OnExitPlayMode()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::OnExitPlayMode()");
     m_ModifiedClips.ForEach(
         [](SampleClip& clip)
         {

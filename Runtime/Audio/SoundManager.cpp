@@ -258,15 +258,17 @@ bool SoundManager::StartVoice(SoundHandle::Instance& instance, SoundChannelInsta
     return true;
 }
 
-// Voices that waited for the sound: stopped ones are only dropped; the
-// others start, or stay waiting when the kit refuses.
+// Voices that waited for the sound: the others start, or stay waiting when
+// the kit refuses. A stopped one will never start, and nothing but its
+// sound's destruction would delete it; as it holds a handle to that sound,
+// it is deleted here, or the sound could never go.
 void SoundManager::StartPendingVoices(SoundHandle::Instance& instance)
 {
     instance.m_PendingChannels.ForEach(
         [&](SoundChannelInstance& voice)
         {
             if (voice.m_StoppedWhilePending)
-                voice.m_PendingNode.Unlink();
+                KOVEX_DELETE(&voice, MemLabel::Audio);
             else
                 StartVoice(instance, voice);
         });
@@ -294,11 +296,16 @@ void SoundManager::Update()
                 bool allStopped = hadPending;
                 instance.m_PendingChannels.ForEach([&](SoundChannelInstance& voice)
                                                    { allStopped = allStopped && voice.m_StoppedWhilePending; });
-                StartPendingVoices(instance);
                 if (hadPending && allStopped)
+                {
+                    StartPendingVoices(instance);
                     DisposeSound(instance);
-                else
-                    m_Loaded.PushBack(instance.m_Node);
+                    return;
+                }
+                // Loaded before its voices start: dropping a stopped voice
+                // may release the last reference and queue it for disposal.
+                m_Loaded.PushBack(instance.m_Node);
+                StartPendingVoices(instance);
             }
             else if (instance.m_LoadState == SoundHandle::kLoadStateFailed)
                 DisposeSound(instance);

@@ -129,6 +129,34 @@ TEST_F(SoundManagerTest, VoicesStoppedWhileWaitingNeverStartAndTheSoundIsDispose
     EXPECT_EQ(playing, 0) << "no kit channel was ever taken";
 }
 
+// A waiting voice that was stopped is dropped when its sound has loaded,
+// so it holds the sound no longer: once the voice that did start and the
+// last handle go, the sound is destroyed as any other.
+TEST_F(SoundManagerTest, AVoiceStoppedWhileWaitingLetsGoOfItsSoundWhenTheOthersStart)
+{
+    SoundHandle handle = Open(FMOD_NONBLOCKING | FMOD_LOOP_OFF | FMOD_2D);
+    SoundChannel stopped = handle.CreateChannel(false);
+    SoundChannel started = handle.CreateChannel(false);
+    stopped->Stop();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            Frame();
+            return started->GetFMODChannel() != nullptr;
+        }));
+    EXPECT_TRUE(stopped.IsNull()) << "the stopped voice is gone";
+    EXPECT_EQ(Sounds().m_Voices.size(), 1u);
+    EXPECT_EQ(handle.GetInstance()->GetRecordReferences(), 3) << "the instance, the handle and the started voice";
+    started->Stop();
+    handle.Release();
+    Manager().Update();
+    EXPECT_TRUE(started.IsNull());
+    EXPECT_EQ(Sounds().m_Disposal.size(), 1u) << "nothing holds the sound any more";
+    Sounds().Update();
+    EXPECT_TRUE(Sounds().m_Disposal.empty());
+    EXPECT_TRUE(Sounds().m_Loaded.empty());
+}
+
 TEST_F(SoundManagerTest, TheLastHandleAndVoiceGoingDisposesTheSoundOnTheNextUpdate)
 {
     SoundHandle handle = Open(FMOD_LOOP_OFF | FMOD_2D);

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioPluginHost.h"
+#include "Runtime/Audio/AudioScriptingClasses.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -35,10 +37,10 @@ FMOD_3D_ROLLOFFCALLBACK g_RolloffCallback = nullptr;
 
 void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 {
-    static ScriptingMethodPtr method = nullptr;
-    if (method == nullptr)
-        method =
-            GetScriptingMethod("KovexEngine.dll", "KovexEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
+    // Without a scripting domain there is no managed code to tell.
+    if (scripting_domain_get() == nullptr)
+        return;
+    ScriptingMethodPtr method = GetAudioScriptingClasses().invokeOnAudioConfigurationChanged;
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);

@@ -871,7 +871,8 @@ void AudioMixer::UpdateMixer(float deltaTime)
         ErrorString("Mixer is not initialized");
         return;
     }
-    const float threshold = m_EnableSuspend ? std::pow(10.0f, m_SuspendThreshold * 0.1f) : 0.0f;
+    // 10^(dB / 10) = 2^(dB · log2(10) / 10), through the mixer's fast exponential.
+    const float threshold = m_EnableSuspend ? FastExp2(m_SuspendThreshold * 0.1f * 3.3219281f) : 0.0f;
     AudioMixerRuntime::Update(m_Constant, *m_Runtime, GetAudioManager().GetFMODSystem(), deltaTime, threshold);
 }
 

@@ -366,6 +366,7 @@ void SoundChannelInstance::SetFMODChannel(FMOD::Channel* channel)
 
 void SoundChannelInstance::ApplyBufferedParameters()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundChannelInstance::ApplyBufferedParameters()");
     if (m_FMODChannel == nullptr)
         return;
     m_Buffer.Apply(m_FMODChannel);
@@ -376,6 +377,7 @@ void SoundChannelInstance::ApplyBufferedParameters()
 
 void SoundChannelInstance::UpdateVolume()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundChannelInstance::UpdateVolume()");
     if (m_FMODChannel == nullptr)
         return;
     const float volume = m_IsOneShot ? m_SourceVolume * m_OneShotVolumeScale : m_SourceVolume;
@@ -384,12 +386,14 @@ void SoundChannelInstance::UpdateVolume()
 
 void SoundChannelInstance::UpdatePitch()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundChannelInstance::UpdatePitch()");
     if (m_FMODChannel != nullptr)
         FMOD_CHECKED(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency));
 }
 
 void SoundChannelInstance::UpdatePauseState()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundChannelInstance::UpdatePauseState()");
     if (m_FMODChannel != nullptr)
         FMOD_CHECKED(m_FMODChannel->setPaused(m_Paused));
 }
@@ -408,6 +412,7 @@ void SoundChannelInstance::Stop()
 
 void SoundChannelInstance::Update()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundChannelInstance::Update()");
     if (m_FMODChannel == nullptr || (m_Buffer.pendingB & kPendingPositionPCM) == 0)
         return;
     if (m_FMODChannel->setPosition(m_Buffer.positionPCM, FMOD_TIMEUNIT_PCM) == FMOD_OK)

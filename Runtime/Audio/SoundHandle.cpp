@@ -76,6 +76,7 @@ SoundHandle::LoadState SoundHandle::GetLoadState() const
 
 SoundChannel SoundHandle::CreateChannel(bool paused)
 {
+    AUDIO_MAIN_THREAD_ONLY("SoundChannel SoundHandle::CreateChannel(bool)", SoundChannel());
     Instance* instance = GetInstance();
     if (instance == nullptr || instance->GetLoadState() == kLoadStateFailed)
         return SoundChannel();
@@ -150,6 +151,7 @@ void SoundHandle::Instance::JoinCloneRingAfter(Instance& other)
 
 void SoundHandle::Instance::ReleaseIfNotReferenced()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundHandle::Instance::ReleaseIfNotReferenced()");
     if (m_Record != nullptr && m_Record->GetRefCount() == 1 &&
         (m_LoadState == kLoadStateLoaded || m_LoadState == kLoadStateFailed))
         if (SoundManager* manager = GetSoundManager())
@@ -158,6 +160,7 @@ void SoundHandle::Instance::ReleaseIfNotReferenced()
 
 void SoundHandle::Instance::Dispose()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundHandle::Instance::Dispose()");
     m_Channels.ForEach([](SoundChannelInstance& voice) { voice.Stop(); });
     ReleaseRecord();
     LeaveCloneRing();
@@ -182,6 +185,7 @@ FMOD::Sound* SoundHandle::Instance::PickSubSound()
 
 void SoundHandle::Instance::UpdateLoadState()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundHandle::Instance::UpdateLoadState()");
     if (m_LoadState == kLoadStateLoading)
     {
         FMOD_OPENSTATE state;
@@ -221,6 +225,7 @@ void SoundHandle::Instance::UpdateLoadState()
 
 SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paused)
 {
+    AUDIO_MAIN_THREAD_ONLY("SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle &, bool)", SoundChannel());
     if (m_LoadState == kLoadStateFailed)
         return SoundChannel();
     if (m_Disposed)

@@ -235,6 +235,7 @@ SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance
 
 void SoundManager::DisposeSound(SoundHandle::Instance& instance)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::DisposeSound(SoundHandle::Instance &)");
     if (instance.m_Disposed)
         return;
     m_Disposal.PushBack(instance.m_Node);
@@ -257,15 +258,17 @@ bool SoundManager::StartVoice(SoundHandle::Instance& instance, SoundChannelInsta
     return true;
 }
 
-// Voices that waited for the sound: stopped ones are only dropped; the
-// others start, or stay waiting when the kit refuses.
+// Voices that waited for the sound: the others start, or stay waiting when
+// the kit refuses. A stopped one will never start, and nothing but its
+// sound's destruction would delete it; as it holds a handle to that sound,
+// it is deleted here, or the sound could never go.
 void SoundManager::StartPendingVoices(SoundHandle::Instance& instance)
 {
     instance.m_PendingChannels.ForEach(
         [&](SoundChannelInstance& voice)
         {
             if (voice.m_StoppedWhilePending)
-                voice.m_PendingNode.Unlink();
+                KOVEX_DELETE(&voice, MemLabel::Audio);
             else
                 StartVoice(instance, voice);
         });
@@ -273,6 +276,7 @@ void SoundManager::StartPendingVoices(SoundHandle::Instance& instance)
 
 void SoundManager::UpdateChannels()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::UpdateChannels()");
     m_Voices.ForEach([](SoundChannelInstance& voice) { voice.Update(); });
 }
 
@@ -292,11 +296,16 @@ void SoundManager::Update()
                 bool allStopped = hadPending;
                 instance.m_PendingChannels.ForEach([&](SoundChannelInstance& voice)
                                                    { allStopped = allStopped && voice.m_StoppedWhilePending; });
-                StartPendingVoices(instance);
                 if (hadPending && allStopped)
+                {
+                    StartPendingVoices(instance);
                     DisposeSound(instance);
-                else
-                    m_Loaded.PushBack(instance.m_Node);
+                    return;
+                }
+                // Loaded before its voices start: dropping a stopped voice
+                // may release the last reference and queue it for disposal.
+                m_Loaded.PushBack(instance.m_Node);
+                StartPendingVoices(instance);
             }
             else if (instance.m_LoadState == SoundHandle::kLoadStateFailed)
                 DisposeSound(instance);
@@ -332,6 +341,7 @@ void SoundManager::Update()
 
 void SoundManager::FlushDisposedSounds()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::FlushDisposedSounds()");
     AudioLoopGuard guard(__FILE__, __LINE__);
     while (!m_Disposal.empty())
     {
@@ -345,11 +355,13 @@ void SoundManager::FlushDisposedSounds()
 
 void SoundManager::RegisterModifiedClip(SampleClip& clip)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::RegisterModifiedClip(SampleClip &)");
     m_ModifiedClips.PushFront(clip.m_ModifiedClipNode);
 }
 
 void SoundManager::UnloadDynamicClip(SampleClip& clip, const SoundHandle& handle)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::UnloadDynamicClip(SampleClip &)");
     if (SoundHandle::Instance* instance = handle.GetInstance())
         DynamicUnload(*instance);
     clip.m_ModifiedClipNode.Unlink();
@@ -357,6 +369,7 @@ void SoundManager::UnloadDynamicClip(SampleClip& clip, const SoundHandle& handle
 
 void SoundManager::DynamicUnload(SoundHandle::Instance& instance)
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::DynamicUnload(SoundHandle::Instance &)");
     // The ring is collected first: disposing takes each instance out of it.
     std::vector<SoundHandle::Instance*> ring;
     AudioLoopGuard guard(__FILE__, __LINE__);
@@ -373,6 +386,7 @@ void SoundManager::DynamicUnload(SoundHandle::Instance& instance)
 
 void SoundManager::OnExitPlayMode()
 {
+    AUDIO_MAIN_THREAD_ONLY("void SoundManager::OnExitPlayMode()");
     m_ModifiedClips.ForEach(
         [](SampleClip& clip)
         {

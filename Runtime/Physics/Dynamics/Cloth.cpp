@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
@@ -16,6 +17,8 @@
 namespace
 {
 constexpr float kNormalEpsilon = 1e-5f;
+// The upper bound of values that have only a lower one.
+constexpr float kNoUpperBound = std::numeric_limits<float>::infinity();
 
 // Reports a value below `low` (or not above it when `lowExclusive`) or above
 // `high`, and answers it clamped into the range.
@@ -118,7 +121,7 @@ void Cloth::SetFriction(float value)
 
 void Cloth::SetCollisionMassScale(float value)
 {
-    m_CollisionMassScale = CheckedRange(value, 0.0f, false, kClothUnlimited);
+    m_CollisionMassScale = CheckedRange(value, 0.0f, false, kNoUpperBound);
     if (m_KitCloth)
         m_KitCloth->SetCollisionMassScale(m_CollisionMassScale);
 }
@@ -161,7 +164,7 @@ void Cloth::SetSolverFrequency(uint32_t value)
 
 void Cloth::SetSleepThreshold(float value)
 {
-    m_SleepThreshold = CheckedRange(value, 0.0f, false, kClothUnlimited);
+    m_SleepThreshold = CheckedRange(value, 0.0f, false, kNoUpperBound);
     if (m_KitCloth)
         m_KitCloth->SetSleepLinearVelocity(m_SleepThreshold);
 }

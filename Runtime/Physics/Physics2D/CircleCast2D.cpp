@@ -264,9 +264,11 @@ int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int laye
             out.colliderInstanceID = hit.collider->GetInstanceID();
             Rigidbody2D* rigidbody = hit.collider->GetRigidbody(false);
             out.ownerInstanceID = rigidbody != nullptr ? rigidbody->GetInstanceID() : out.colliderInstanceID;
+            // The last index names a record, not a segment: segments that
+            // miss write nothing and do not bring the end nearer.
+            if (written - 1 == lastIndex)
+                break;
         }
-        if (i == lastIndex)
-            break;
     }
     return written;
 }

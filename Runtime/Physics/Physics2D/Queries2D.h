@@ -55,5 +55,6 @@ struct BatchHit2D
 };
 static_assert(sizeof(BatchSegment2D) == 32 && sizeof(BatchHit2D) == 36, "the batch record layouts");
 // A circle of each segment's radius along it (2D), one record per hit,
-// stopping after the segment at lastIndex; returns the records written.
+// stopping once the record at lastIndex is written; returns the records
+// written (at most one per segment).
 int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int layerMask, int lastIndex, int segmentCount);

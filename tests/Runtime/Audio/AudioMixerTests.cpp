@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Audio/AudioMixer.h"
@@ -338,6 +339,27 @@ TEST_F(AudioMixerTest, AQuietMixerSuspendsOnlyAfterItsHoldTime)
     Render(50000);
     mixer.UpdateMixer(0.02f);
     EXPECT_TRUE(HeadActive()) << "with suspension off";
+}
+
+// The suspend threshold in decibels becomes a level through the mixer's
+// fast base-2 exponential, as every decibel value of the mixer does:
+// -13.5 dB gives 0.044876 (10^-1.35 is 0.044668).
+TEST_F(AudioMixerTest, TheSuspendThresholdIsConvertedLikeEveryMixerDecibelValue)
+{
+    AudioMixer& mixer = MakeMixer(Tree());
+    mixer.m_SuspendThreshold = -13.5f;
+    EXPECT_NEAR(FastExp2(-13.5f * 0.1f * 3.3219281f), 0.044876f, 1e-6f);
+    AudioMixerRuntime& runtime = *mixer.GetRuntime();
+    AudioMixerFaderState& master = runtime.vuFaders[0] != nullptr ? *runtime.faderB[0] : *runtime.faderA[0];
+    for (const auto& [level, suspends] : {std::pair{0.04477f, true}, std::pair{0.04490f, false}})
+    {
+        mixer.Wake();
+        ASSERT_TRUE(HeadActive());
+        master.trackedLevel = level;
+        master.holdFrames.store(0);
+        mixer.UpdateMixer(0.02f);
+        EXPECT_EQ(HeadActive(), !suspends) << level;
+    }
 }
 
 // A metered fader reads the mean square and peak of what leaves its group;

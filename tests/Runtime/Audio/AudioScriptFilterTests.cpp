@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ObjectModelBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/ManagedCode.h"
@@ -118,6 +119,22 @@ TEST_F(AudioScriptFilterTest, TheScriptHearsEachBlockAndWhatItWritesIsHeard)
     EXPECT_EQ(g_Reads, 0);
     EXPECT_NEAR(std::fabs(bypassed[bypassed.size() / 2]), level, 0.01f);
 }
+// The managed audio entry points are looked up once per build of their
+// record (on first use, then whenever the class caches are refilled), and a
+// missing one is reported then: the test engine assembly has none of them.
+TEST_F(AudioScriptFilterTest, TheManagedAudioMethodsAreLookedUpOnceAndAMissingOneIsReported)
+{
+    m_Log.Clear();
+    RunCommonScriptingClassesFillCallbacks();
+    Manager().ResetSoundSystem();
+    Manager().ResetSoundSystem();
+    for (const char* message :
+         {"Unable to find method InvokeOnAudioConfigurationChanged in [KovexEngine.dll]KovexEngine.AudioSettings",
+          "Unable to find method InvokePCMReaderCallback_Internal in [KovexEngine.dll]KovexEngine.AudioClip",
+          "Unable to find method InvokePCMSetPositionCallback_Internal in [KovexEngine.dll]KovexEngine.AudioClip"})
+        EXPECT_EQ(m_Log.Count(message), 1u) << message;
+}
+
 // A reset closes the kit, which deletes every unit it made: a script filter
 // beside the listener must get a new unit from the restart, keeping whether
 // it was bypassed, instead of the listener reattaching the deleted one.

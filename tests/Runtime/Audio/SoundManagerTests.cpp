@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "tests/Runtime/Audio/AudioTestSupport.h"
 #include "tests/support/WaitFor.h"
@@ -124,6 +127,34 @@ TEST_F(SoundManagerTest, VoicesStoppedWhileWaitingNeverStartAndTheSoundIsDispose
     int playing = -1;
     Manager().GetFMODSystem()->getChannelsPlaying(&playing);
     EXPECT_EQ(playing, 0) << "no kit channel was ever taken";
+}
+
+// A waiting voice that was stopped is dropped when its sound has loaded,
+// so it holds the sound no longer: once the voice that did start and the
+// last handle go, the sound is destroyed as any other.
+TEST_F(SoundManagerTest, AVoiceStoppedWhileWaitingLetsGoOfItsSoundWhenTheOthersStart)
+{
+    SoundHandle handle = Open(FMOD_NONBLOCKING | FMOD_LOOP_OFF | FMOD_2D);
+    SoundChannel stopped = handle.CreateChannel(false);
+    SoundChannel started = handle.CreateChannel(false);
+    stopped->Stop();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            Frame();
+            return started->GetFMODChannel() != nullptr;
+        }));
+    EXPECT_TRUE(stopped.IsNull()) << "the stopped voice is gone";
+    EXPECT_EQ(Sounds().m_Voices.size(), 1u);
+    EXPECT_EQ(handle.GetInstance()->GetRecordReferences(), 3) << "the instance, the handle and the started voice";
+    started->Stop();
+    handle.Release();
+    Manager().Update();
+    EXPECT_TRUE(started.IsNull());
+    EXPECT_EQ(Sounds().m_Disposal.size(), 1u) << "nothing holds the sound any more";
+    Sounds().Update();
+    EXPECT_TRUE(Sounds().m_Disposal.empty());
+    EXPECT_TRUE(Sounds().m_Loaded.empty());
 }
 
 TEST_F(SoundManagerTest, TheLastHandleAndVoiceGoingDisposesTheSoundOnTheNextUpdate)
@@ -288,5 +319,67 @@ TEST_F(SoundManagerTest, AWaitingVoiceTheKitCannotStartYetStartsOnceAChannelIsFr
             return voice->GetFMODChannel() != nullptr;
         }));
     EXPECT_FALSE(voice->IsPending());
+}
+
+// Each of these refuses a call from another thread with its own signature
+// and leaves the sounds, voices and clips as they were.
+TEST_F(SoundManagerTest, SoundsAndVoicesAreForTheMainThreadOnly)
+{
+    TestSampleClip clip(MemLabel::BaseObject);
+    SoundHandle handle = Open(FMOD_LOOP_OFF | FMOD_2D, SoundHandle::kFlagShareable, &clip);
+    SoundHandle::Instance& instance = *handle.GetInstance();
+    SoundChannel voice = handle.CreateChannel(true);
+    ASSERT_FALSE(voice.IsNull());
+    SoundChannelInstance* playing = voice.Get();
+    playing->m_SourceVolume = 0.5f;
+    float volume = 0.0f;
+    ASSERT_EQ(playing->GetFMODChannel()->getVolume(&volume), FMOD_OK);
+    ASSERT_EQ(volume, 1.0f);
+    SoundChannel made;
+    SoundChannel madeOnInstance;
+    struct Case
+    {
+        const char* signature;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"void SoundManager::DisposeSound(SoundHandle::Instance &)", [&] { Sounds().DisposeSound(instance); }},
+        {"void SoundManager::UpdateChannels()", [&] { Sounds().UpdateChannels(); }},
+        {"void SoundManager::FlushDisposedSounds()", [&] { Sounds().FlushDisposedSounds(); }},
+        {"void SoundManager::RegisterModifiedClip(SampleClip &)", [&] { Sounds().RegisterModifiedClip(clip); }},
+        {"void SoundManager::UnloadDynamicClip(SampleClip &)", [&] { Sounds().UnloadDynamicClip(clip, handle); }},
+        {"void SoundManager::DynamicUnload(SoundHandle::Instance &)", [&] { Sounds().DynamicUnload(instance); }},
+        {"void SoundManager::OnExitPlayMode()", [&] { Sounds().OnExitPlayMode(); }},
+        {"SoundChannel SoundHandle::CreateChannel(bool)", [&] { made = handle.CreateChannel(false); }},
+        {"SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle &, bool)",
+         [&] { madeOnInstance = instance.CreateChannel(handle, false); }},
+        {"void SoundHandle::Instance::Dispose()", [&] { instance.Dispose(); }},
+        {"void SoundHandle::Instance::ReleaseIfNotReferenced()", [&] { instance.ReleaseIfNotReferenced(); }},
+        {"void SoundHandle::Instance::UpdateLoadState()", [&] { instance.UpdateLoadState(); }},
+        {"void SoundChannelInstance::ApplyBufferedParameters()", [&] { playing->ApplyBufferedParameters(); }},
+        {"void SoundChannelInstance::UpdateVolume()", [&] { playing->UpdateVolume(); }},
+        {"void SoundChannelInstance::UpdatePitch()", [&] { playing->UpdatePitch(); }},
+        {"void SoundChannelInstance::UpdatePauseState()", [&] { playing->UpdatePauseState(); }},
+        {"void SoundChannelInstance::Update()", [&] { playing->Update(); }},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        std::thread other(c.call);
+        other.join();
+        EXPECT_EQ(m_Log.Count(std::string("Function ") + c.signature + " may only be called from main thread!"), 1u)
+            << c.signature;
+    }
+    EXPECT_FALSE(instance.m_Disposed);
+    EXPECT_EQ(Sounds().m_Disposal.size(), 0u);
+    EXPECT_EQ(Sounds().m_Loaded.size(), 1u);
+    EXPECT_FALSE(clip.m_ModifiedClipNode.IsLinked());
+    EXPECT_EQ(clip.unloads, 0);
+    EXPECT_TRUE(made.IsNull());
+    EXPECT_TRUE(madeOnInstance.IsNull());
+    EXPECT_EQ(handle.GetInstance(), &instance);
+    EXPECT_FALSE(voice.IsNull());
+    ASSERT_EQ(playing->GetFMODChannel()->getVolume(&volume), FMOD_OK);
+    EXPECT_EQ(volume, 1.0f) << "the volume was not sent from the other thread";
 }
 }

@@ -432,7 +432,7 @@ TEST_F(Physics2DWorld, OverlapPointSortsByDepthAndRayIntersectionNeedsZ)
     EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
 }
 
-TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIndex)
+TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAfterTheLastIndexRecord)
 {
     Circle("target", 5, 0, 0, 0.5f, false, true);
     Circle("behind", 8, 0, 0, 0.5f, false, true);
@@ -450,8 +450,14 @@ TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIn
                                         {8, Vector3f(0, 3, 1), Vector3f(10, 3, 2), 0.5f},
                                         {9, Vector3f(0, 0, 1), Vector3f(10, 0, 2), 0.5f}};
     BatchHit2D out[3] = {};
-    ASSERT_EQ(GetIPhysics2D()->BatchCircleCast(segments, 3, out, -1, 1), 1);
+    // The last index counts records: the missing middle segment writes none,
+    // so the third segment still writes record 1, and the cast ends there.
+    ASSERT_EQ(GetIPhysics2D()->BatchCircleCast(segments, 3, out, -1, 1), 2);
     EXPECT_EQ(out[0].segmentWord, 7);
+    EXPECT_EQ(out[1].segmentWord, 9);
+    BatchHit2D first[3] = {};
+    EXPECT_EQ(GetIPhysics2D()->BatchCircleCast(segments, 3, first, -1, 0), 1);
+    EXPECT_EQ(first[0].segmentWord, 7);
     // The hit point moved into the collider by the polygon skin (0.01).
     EXPECT_NEAR(out[0].position.x, hits[0].point.x + 0.01f, 1e-5f);
     EXPECT_EQ(out[0].position.z, 2.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,21 @@ TEST_F(ClothTests3D, SettersReportAndClampOutOfRangeValues)
         c.set(subject);
         EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(c.get(subject), c.stored) << c.name;
+    }
+}
+
+TEST_F(ClothTests3D, SettersWithOnlyALowerBoundTakeAnyLargerValue)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (float value : {1e30f, 3.4028235e38f, infinity})
+    {
+        log.Clear();
+        Cloth subject;
+        subject.SetSleepThreshold(value);
+        subject.SetCollisionMassScale(value);
+        EXPECT_TRUE(log.Messages().empty()) << value;
+        EXPECT_EQ(subject.GetSleepThreshold(), value);
+        EXPECT_EQ(subject.GetCollisionMassScale(), value);
     }
 }
 

@@ -142,6 +142,7 @@ class Table:
         self.enum = False
         self.ahead = False
         self.functions = None  # the generated functions' stem, when not the class's name
+        self.bodies = None  # "bodies <Prefix>": a line's native body is <Prefix><call> unless it names one
         self.events = {}  # a static event's name: its delegate type
         self.cctor_first = False
         self.typed_enums = {}  # an enum's name: its key spelling, for the enums whose members are typed by it

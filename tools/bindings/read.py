@@ -36,7 +36,8 @@ def attribute_args(where, text):
 
 
 SIGNATURE_RE = re.compile(
-    r"^((?:(?:static|virtual|internal|inline)\s+)*)(\S+)\s+([.\w]+)\s*\(([^)]*)\)\s*(?:as\s+(\w+))?\s*(?:=\s*(static\s+)?(\w+)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(\w+)(?:\s+in\s+(\S+))?)?$")
+    r"^((?:(?:static|virtual|internal|inline)\s+)*)(\S+)\s+([.\w]+)\s*\(([^)]*)\)\s*(?:as\s+(\w+))?\s*"
+    r"(=\s*(static\s+)?(\w+)?\s*\(((?:[^()]|\([^()]*\))*)\)\s*(?!in\b)(\w+)?(?:\s+in\s+(\S+))?)?$")
 
 
 CONSTANT_RE = re.compile(r"^(\w+(?:\[\])?)\{(.*)\}$")
@@ -66,13 +67,11 @@ def what_is_wrong_with_method_line(line):
     rest = re.sub(r"^as\s+\w+\s*", "", rest)
     if not rest.startswith("="):
         return f"unexpected '{rest}' after the method's parameters"
-    call = re.match(r"^=\s*(?:static\s+)?(\w+)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(.*)$", rest)
+    call = re.match(r"^=\s*(?:static\s+)?(\w*)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(.*)$", rest)
     if not call:
-        return "expected '= [static] <call>(<argument>, ...) <NativeBody>' after the method's parameters"
+        return "expected '= [static] [<call>](<argument>, ...) [<NativeBody>]' after the method's parameters"
     tail = call.group(3)
-    if not tail:
-        return f"the call {call.group(1)} names no native body"
-    body = re.match(r"^(\w+)\s*(.*)$", tail)
+    body = re.match(r"^(?!in\b)(\w+)\s*(.*)$", tail)
     after = body.group(2) if body else tail
     if re.match(r"^in(\s*$|\s*,)", after):
         return "'in' names no file"
@@ -201,8 +200,20 @@ def parse_table(path, rel):
         if raised is not None:
             method.event = ("raise", raised)
         method.group = table.groups[-1]
-        (modifiers, method.ret, method.name, params, method.suffix, static_call, method.call, args, method.native,
-         method.registrar) = m.groups()
+        (modifiers, method.ret, method.name, params, method.suffix, forwards, static_call, method.call, args,
+         method.native, method.registrar) = m.groups()
+        if forwards:
+            # The call is the method's name and the body the table's bodies
+            # prefix before the call's, unless the line names them.
+            if method.call is None:
+                if not re.match(r"^\w+$", method.name):
+                    raise TableError(f"{where}: a call of {method.name} is named: '= <call>(<argument>, ...)'")
+                method.call = method.name
+            if method.native is None:
+                if table.bodies is None:
+                    raise TableError(f"{where}: the call {method.call} names no native body, and the table has no "
+                                     "'bodies <Prefix>' line")
+                method.native = table.bodies + method.call
         method.static_call = static_call is not None
         if method.registrar and "," in method.registrar:
             method.registrar, *method.also = method.registrar.split(",")
@@ -301,7 +312,14 @@ def parse_listed_module(table, line, where):
 
 
 def parse_naming_form(table, line, where):
-    """Reads "functions <Stem>"; False for any other line."""
+    """Reads "functions <Stem>" and "bodies <Prefix>"; False for any other
+    line."""
+    if line.startswith("bodies"):
+        m = re.match(r"^bodies\s+(\w+)$", line)
+        if not m:
+            raise TableError(f"{where}: expected 'bodies <Prefix>'")
+        table.bodies = m.group(1)
+        return True
     if not line.startswith("functions "):
         return False
     m = re.match(r"^functions\s+(\w+)$", line)

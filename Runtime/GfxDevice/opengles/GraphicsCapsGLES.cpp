@@ -67,6 +67,127 @@ bool isES31(int level)
     return level == 3 || level == 4;
 }
 
+// The features a GL level gives or an extension adds, one row each: a
+// feature is there when its level rule says so, or when the driver lists one
+// of its extensions; `clampedToo`: the extensions count also when the
+// command line clamps the device to its level.
+template <class Caps>
+struct FeatureRowGLES
+{
+    bool Caps::*field;
+    bool (*byLevel)(int level);
+    bool clampedToo;
+    std::initializer_list<const char*> extensions;
+};
+
+const FeatureRowGLES<GraphicsCapsGLES> kFeatureRowsGLES[] = {
+    {&GraphicsCapsGLES::hasDebugLabel, nullptr, true, {"GL_EXT_debug_label"}},
+    {&GraphicsCapsGLES::hasNVDepthNonlinear, nullptr, false, {"GL_NV_depth_nonlinear"}},
+    {&GraphicsCapsGLES::hasNVCoverageSample, nullptr, false, {"GL_NV_coverage_sample"}},
+    {&GraphicsCapsGLES::hasBaseVertex,
+     [](int l) { return isDesktop(l); },
+     false,
+     {"GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex", "GL_ARB_draw_elements_base_vertex"}},
+    {&GraphicsCapsGLES::hasDrawIndirect, [](int l) { return l >= 8 || isES31(l); }, false, {"GL_ARB_draw_indirect"}},
+    {&GraphicsCapsGLES::hasMultiDrawIndirect,
+     [](int l) { return l >= 11; },
+     false,
+     {"GL_EXT_multi_draw_indirect", "GL_ARB_multi_draw_indirect"}},
+    {&GraphicsCapsGLES::hasIndirectParameters, nullptr, false, {"GL_ARB_indirect_parameters"}},
+    {&GraphicsCapsGLES::hasBlitScaled, nullptr, false, {"GL_EXT_framebuffer_multisample_blit_scaled"}},
+    {&GraphicsCapsGLES::hasInvalidateFramebuffer,
+     [](int l) { return l >= 11 || isES3(l); },
+     false,
+     {"GL_ARB_invalidate_subdata", "GL_EXT_discard_framebuffer"}},
+    {&GraphicsCapsGLES::hasTextureMultisample,
+     [](int l) { return isDesktop(l) || isES31(l); },
+     false,
+     {"GL_ARB_texture_multisample"}},
+    {&GraphicsCapsGLES::hasSRGB,
+     [](int l) { return isDesktop(l) || isES3(l); },
+     false,
+     {"GL_EXT_sRGB", "GL_EXT_texture_sRGB"}},
+    {&GraphicsCapsGLES::hasSRGBDecode, nullptr, false, {"GL_EXT_texture_sRGB_decode"}},
+    {&GraphicsCapsGLES::hasSRGBWriteControl,
+     [](int l) { return isDesktop(l); },
+     false,
+     {"GL_EXT_sRGB_write_control", "GL_ARB_framebuffer_sRGB"}},
+    {&GraphicsCapsGLES::hasDepth24, [](int l) { return l != 1; }, true, {"GL_OES_depth24"}},
+    {&GraphicsCapsGLES::hasPackedDepthStencil,
+     [](int l) { return l != 1; },
+     true,
+     {"GL_OES_packed_depth_stencil", "GL_EXT_packed_depth_stencil"}},
+    {&GraphicsCapsGLES::hasHalfFloatLinear,
+     [](int l) { return l != 1; },
+     true,
+     {"GL_OES_texture_half_float_linear", "GL_ARB_texture_float"}},
+    {&GraphicsCapsGLES::hasFloatLinear,
+     [](int l) { return isDesktop(l); },
+     true,
+     {"GL_OES_texture_float_linear", "GL_ARB_texture_float"}},
+    {&GraphicsCapsGLES::hasSamplerObjects, [](int l) { return l >= 7 || isES3(l); }, false, {"GL_ARB_sampler_objects"}},
+    {&GraphicsCapsGLES::hasStencilTexturing,
+     [](int l) { return l >= 11 || isES31(l); },
+     false,
+     {"GL_ARB_stencil_texturing"}},
+    {&GraphicsCapsGLES::hasShaderTextureLod, [](int l) { return l != 1; }, true, {"GL_EXT_shader_texture_lod"}},
+    {&GraphicsCapsGLES::hasUniformBuffers,
+     [](int l) { return isDesktop(l) || isES3(l); },
+     false,
+     {"GL_ARB_uniform_buffer_object"}},
+    {&GraphicsCapsGLES::hasBufferStorage,
+     [](int l) { return l >= 12; },
+     false,
+     {"GL_ARB_buffer_storage", "GL_EXT_buffer_storage"}},
+    {&GraphicsCapsGLES::hasMapBuffer,
+     [](int l) { return isDesktop(l); },
+     false,
+     {"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"}},
+    {&GraphicsCapsGLES::hasQueryBufferObject,
+     [](int l) { return l >= 12; },
+     false,
+     {"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"}},
+    {&GraphicsCapsGLES::hasCopyBuffer, [](int l) { return isDesktop(l) || isES3(l); }, false, {"GL_ARB_copy_buffer"}},
+    {&GraphicsCapsGLES::hasClearBuffer, [](int l) { return l >= 12; }, false, {"GL_ARB_clear_buffer_object"}},
+    {&GraphicsCapsGLES::hasDisjointTimerQuery, nullptr, false, {"GL_EXT_disjoint_timer_query"}},
+    {&GraphicsCapsGLES::hasInternalFormatQuery2,
+     [](int l) { return l >= 11; },
+     false,
+     {"GL_ARB_internalformat_query2"}},
+    {&GraphicsCapsGLES::hasDirectStateAccess, [](int l) { return l == 13; }, false, {"GL_ARB_direct_state_access"}},
+};
+const FeatureRowGLES<GraphicsCaps> kFeatureRows[] = {
+    {&GraphicsCaps::hasInstancing,
+     [](int l) { return isDesktop(l) || isES3(l); },
+     false,
+     {"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced"}},
+    {&GraphicsCaps::has3DTextures, [](int l) { return l != 1; }, true, {"GL_OES_texture_3D"}},
+    {&GraphicsCaps::hasDepthTextures,
+     [](int l) { return l != 1; },
+     true,
+     {"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture", "GL_WEBGL_depth_texture",
+      "GL_ARB_depth_texture"}},
+    {&GraphicsCaps::hasShadowSamplers, [](int l) { return l != 1; }, true, {"GL_EXT_shadow_samplers"}},
+    {&GraphicsCaps::hasMipMaxLevel, [](int l) { return l != 1; }, true, {"GL_APPLE_texture_max_level"}},
+    {&GraphicsCaps::hasHalfVertexFormat,
+     [](int l) { return isDesktop(l) || isES3(l); },
+     false,
+     {"GL_OES_vertex_half_float"}},
+    {&GraphicsCaps::hasTimerQuery,
+     [](int l) { return l >= 7; },
+     false,
+     {"GL_ARB_timer_query", "GL_NV_timer_query", "GL_EXT_disjoint_timer_query", "GL_INTEL_timer_query"}},
+    {&GraphicsCaps::hasBlendMinMax, [](int l) { return l != 1; }, true, {"GL_EXT_blend_minmax"}},
+};
+
+template <class Caps, size_t N>
+void ApplyFeatureRows(const FeatureRowGLES<Caps> (&rows)[N], Caps& target, int level, const CapsQuery& q)
+{
+    for (const FeatureRowGLES<Caps>& row : rows)
+        target.*row.field = (row.byLevel != nullptr && row.byLevel(level)) ||
+                            (row.clampedToo ? q.Ext(row.extensions) : q.Unclamped(row.extensions));
+}
+
 std::string driverString(const CallLayerGLES& layer, int which)
 {
     const char* text = layer.GetDriverString(which);
@@ -275,6 +396,8 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
     const bool clamped = HasCommandLineArgument("force-clamped");
     gles.clamped = clamped;
     const CapsQuery q(layer, clamped);
+    ApplyFeatureRows(kFeatureRowsGLES, gles, level, q);
+    ApplyFeatureRows(kFeatureRows, caps, level, q);
     caps.driverVersionDetail = "n/a";
     gles.esMajorVersion = 0;
     const std::vector<std::string> words = splitVersionWords(caps.driverVersionString);
@@ -310,9 +433,6 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
     const int memoryMB = systeminfo::GetPhysicalMemoryMB();
     caps.videoMemoryMB = float(roundUpToPowerOfTwo(std::max(memoryMB, 1))) / 4.0f;
     caps.hasStereo = desktop && plain.Int(kGLStereo) == 1;
-    gles.hasDebugLabel = q.Ext({"GL_EXT_debug_label"});
-    gles.hasNVDepthNonlinear = q.Unclamped({"GL_NV_depth_nonlinear"});
-    gles.hasNVCoverageSample = q.Unclamped({"GL_NV_coverage_sample"});
 
     // Compute and its limits.
     caps.hasComputeShaders =
@@ -326,15 +446,7 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
     }
 
     // Draw-call features.
-    caps.hasInstancing =
-        desktop || es3 || q.Unclamped({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced"});
-    gles.hasBaseVertex = desktop || q.Unclamped({"GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex",
-                                                 "GL_ARB_draw_elements_base_vertex"});
     gles.isDesktopOrES31 = desktop || es31;
-    gles.hasDrawIndirect = level >= 8 || es31 || q.Unclamped({"GL_ARB_draw_indirect"});
-    gles.hasMultiDrawIndirect =
-        level >= 11 || q.Unclamped({"GL_EXT_multi_draw_indirect", "GL_ARB_multi_draw_indirect"});
-    gles.hasIndirectParameters = q.Unclamped({"GL_ARB_indirect_parameters"});
 
     ConsolePrint("Renderer: %s\n", caps.rendererString.c_str());
     ConsolePrint("Vendor:   %s\n", caps.vendorString.c_str());
@@ -397,21 +509,12 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
         gles.hasFramebufferBlit =
             (q.Ext({"GL_NV_framebuffer_blit"}) && q.Ext({"GL_NV_read_buffer"})) || q.Ext({"GL_ARB_framebuffer_blit"});
     gles.hasMSAAResolve = desktop || gles.hasFramebufferBlit || q.Ext({"GL_APPLE_framebuffer_multisample"});
-    gles.hasBlitScaled = q.Unclamped({"GL_EXT_framebuffer_multisample_blit_scaled"});
-    gles.hasInvalidateFramebuffer =
-        level >= 11 || es3 || q.Unclamped({"GL_ARB_invalidate_subdata", "GL_EXT_discard_framebuffer"});
-    gles.hasTextureMultisample = desktop || es31 || q.Unclamped({"GL_ARB_texture_multisample"});
 
     // Textures.
-    gles.hasSRGB = desktop || es3 || q.Unclamped({"GL_EXT_sRGB", "GL_EXT_texture_sRGB"});
     caps.hasLinearRendering = gles.hasSRGB;
-    gles.hasSRGBDecode = q.Unclamped({"GL_EXT_texture_sRGB_decode"});
     caps.hasS3TC = HasS3TC(layer, clamped);
     gles.hasSRGBCompressed = (desktop && caps.hasS3TC) || q.Ext({"GL_NV_sRGB_formats"});
     gles.hasPVRTCSRGB = level <= 4 && q.Ext({"GL_EXT_pvrtc_sRGB"});
-    gles.hasSRGBWriteControl = desktop || q.Unclamped({"GL_EXT_sRGB_write_control", "GL_ARB_framebuffer_sRGB"});
-    gles.hasDepth24 = level != 1 || q.Ext({"GL_OES_depth24"});
-    gles.hasPackedDepthStencil = level != 1 || q.Ext({"GL_OES_packed_depth_stencil", "GL_EXT_packed_depth_stencil"});
     if (es3 || (level >= 7 && level <= 13) || q.Unclamped({"GL_ARB_texture_swizzle", "GL_EXT_texture_swizzle"}))
         gles.bgraSupport = 2;
     else if (level == 6 || q.Ext({"GL_APPLE_texture_format_BGRA8888", "GL_EXT_texture_format_BGRA8888",
@@ -421,26 +524,15 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
         gles.bgraSupport = 0;
     gles.hasTextureStorage = HasTextureStorage(layer, caps, level, clamped);
     gles.hasES2TextureStorage = level == 1 && HasTextureStorage(layer, caps, 1, clamped);
-    gles.hasHalfFloatLinear = level != 1 || q.Ext({"GL_OES_texture_half_float_linear", "GL_ARB_texture_float"});
-    gles.hasFloatLinear = desktop || q.Ext({"GL_OES_texture_float_linear", "GL_ARB_texture_float"});
-    gles.hasSamplerObjects = level >= 7 || es3 || q.Unclamped({"GL_ARB_sampler_objects"});
-    gles.hasStencilTexturing = level >= 11 || es31 || q.Unclamped({"GL_ARB_stencil_texturing"});
-    gles.hasShaderTextureLod = level != 1 || q.Ext({"GL_EXT_shader_texture_lod"});
     caps.npot = desktop || es3 || q.Unclamped({"GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"}) ? 2 : 1;
     caps.npotRT = caps.npot;
-    caps.has3DTextures = level != 1 || q.Ext({"GL_OES_texture_3D"});
     caps.hasRandomWrite3D = caps.has3DTextures && caps.hasComputeShaders;
     caps.max3DTextureSize = caps.has3DTextures ? plain.Int(GL_MAX_3D_TEXTURE_SIZE) : 0;
-    caps.hasDepthTextures =
-        level != 1 || q.Ext({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture",
-                             "GL_WEBGL_depth_texture", "GL_ARB_depth_texture"});
     if (level == 1)
         caps.hasDepthCubeTextures = !gles.isAdreno || q.Ext({"GL_OES_depth_texture_cube_map"});
     else
         caps.hasDepthCubeTextures = es3 || desktop;
     caps.hasFullDepthSupport = caps.hasDepthTextures && caps.hasDepthCubeTextures && gles.hasPackedDepthStencil;
-    caps.hasShadowSamplers = level != 1 || q.Ext({"GL_EXT_shadow_samplers"});
-    caps.hasMipMaxLevel = level != 1 || q.Ext({"GL_APPLE_texture_max_level"});
     caps.hasSparseTextures = clamped                                                                  ? 0
                              : (q.Ext({"GL_ARB_sparse_texture"}) || q.Ext({"GL_EXT_sparse_texture"})) ? 1
                                                                                                       : 0;
@@ -457,7 +549,6 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
     gles.hasTessellationShaders =
         level >= 8 || ((!clamped || level == 4) && q.Ext({"GL_ARB_tessellation_shader", "GL_OES_tessellation_shader",
                                                           "GL_EXT_tessellation_shader"}));
-    gles.hasUniformBuffers = desktop || es3 || q.Unclamped({"GL_ARB_uniform_buffer_object"});
     gles.useUniformBuffers = gles.hasUniformBuffers && !gles.isAdreno;
     if (gles.hasUniformBuffers)
     {
@@ -479,32 +570,19 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
             gles.transformFeedbackBuffers = std::min(plain.Int(kGLMaxTransformFeedbackBuffers), 4);
     }
     caps.hasTransformFeedback = gles.transformFeedbackBuffers > 0;
-    caps.hasHalfVertexFormat = desktop || es3 || q.Unclamped({"GL_OES_vertex_half_float"});
 
     // Buffers.
-    gles.hasBufferStorage = level >= 12 || q.Unclamped({"GL_ARB_buffer_storage", "GL_EXT_buffer_storage"});
-    gles.hasMapBuffer = desktop || q.Unclamped({"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"});
     gles.hasMapBufferRange = HasMapBufferRange(layer, level, clamped);
     gles.hasMapBufferRangeCopy = gles.hasMapBufferRange;
-    gles.hasQueryBufferObject =
-        level >= 12 || q.Unclamped({"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"});
-    gles.hasCopyBuffer = desktop || es3 || q.Unclamped({"GL_ARB_copy_buffer"});
     gles.copyBufferMode = gles.hasCopyBuffer ? 2 : 1;
-    gles.hasClearBuffer = level >= 12 || q.Unclamped({"GL_ARB_clear_buffer_object"});
 
     // Queries, blending and what is left.
-    caps.hasTimerQuery = level >= 7 || q.Unclamped({"GL_ARB_timer_query", "GL_NV_timer_query",
-                                                    "GL_EXT_disjoint_timer_query", "GL_INTEL_timer_query"});
-    gles.hasDisjointTimerQuery = q.Unclamped({"GL_EXT_disjoint_timer_query"});
-    caps.hasBlendMinMax = level != 1 || q.Ext({"GL_EXT_blend_minmax"});
     caps.hasAdvancedBlend =
         !(clamped && level != 4) && q.Ext({"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced"});
     caps.hasAdvancedBlendCoherent =
         !clamped && q.Ext({"GL_KHR_blend_equation_advanced_coherent", "GL_NV_blend_equation_advanced_coherent"});
     const bool es2Compatibility = level >= 9 || q.Unclamped({"GL_ARB_ES2_compatibility"});
     gles.hasImplementationColorRead = level <= 4 || (es2Compatibility && !gles.isIntel);
-    gles.hasInternalFormatQuery2 = level >= 11 || q.Unclamped({"GL_ARB_internalformat_query2"});
-    gles.hasDirectStateAccess = level == 13 || q.Unclamped({"GL_ARB_direct_state_access"});
     gles.amdGL45 = gles.isAMD && gles.majorVersion * 10 + gles.minorVersion >= 45;
     gles.isMaliCopy = gles.isMali;
     gles.isDesktopCopy = desktop;

@@ -539,6 +539,30 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
 
+    def test_a_line_says_only_what_differs_from_its_defaults(self):
+        """A forwarding line's call is the method's name and its body the
+        table's bodies prefix before the call unless the line names them:
+        the short lines make what the long ones make."""
+        long_form = GAUGE
+        short_form = (GAUGE.replace("registrar Runtime/Gauge/GaugeBindings.cpp listed\n",
+                                    "registrar Runtime/Gauge/GaugeBindings.cpp listed\nbodies Gauge_\n")
+                      .replace("float get_depth() = get_depth() Gauge_get_depth", "float get_depth() = ()")
+                      .replace("float get_width() = get_width() Gauge_get_width", "float get_width() = get_width()")
+                      .replace("int get_level() = get_level() Gauge_Get_Custom_PropLevel",
+                               "int get_level() = () Gauge_Get_Custom_PropLevel"))
+        made = []
+        for table in (long_form, short_form):
+            tree = good_tree()
+            tree["scripts/engine/Gauge.bindings"] = table
+            code, output, written = run(tree)
+            self.assertEqual(code, 0, output)
+            calls = "".join(l for l in written["Runtime/Gauge/GaugeBindings.calls.inc"].splitlines(True)
+                            if not l.startswith("#line"))
+            made.append((calls, written["scripts/engine/Gauge.bindings.inc"], written["scripts/engine/Gauge.bindings.h"]))
+        self.assertEqual(made[0], made[1])
+        self.assertIn('ModuleCall<float(ScriptingObjectPtr)>("KovexEngine.Gauge::get_depth", &Gauge_get_depth)',
+                      made[1][0])
+
     def test_faulty_lines_stop_the_generator_at_their_line(self):
         """Each faulty line, added to a table that the generator takes, stops
         it with the table's file and line and what is wrong there."""
@@ -557,8 +581,11 @@ class MakeManagedBindingsTest(unittest.TestCase):
             ("float get_size() as = get_size() Gauge_get_width\n", "'as' names no wrapper suffix"),
             ("float get_size() trailing\n", "unexpected 'trailing' after the method's parameters"),
             ("float get_size() = get_size\n",
-             "expected '= [static] <call>(<argument>, ...) <NativeBody>' after the method's parameters"),
-            ("float get_size() = get_size()\n", "the call get_size names no native body"),
+             "expected '= [static] [<call>](<argument>, ...) [<NativeBody>]' after the method's parameters"),
+            ("float get_size() = get_size()\n",
+             "the call get_size names no native body, and the table has no 'bodies <Prefix>' line"),
+            ("void .ctor(int size) = (size) Gauge_Make\n", "a call of .ctor is named: '= <call>(<argument>, ...)'"),
+            ("bodies\n", "expected 'bodies <Prefix>'"),
             ("float get_size() = get_size() Gauge_get_width in\n", "'in' names no file"),
             ("float get_size() = get_size() Gauge_get_width extra\n", "unexpected 'extra' after the native body"),
         ]

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int kKitInvalidHandle = 36;
-
 std::mutex g_LibrariesLock;
 std::vector<AudioPluginGetEffectDefinitions>& Libraries()
 {
@@ -32,13 +30,13 @@ FMOD_RESULT StateOf(FMOD_DSP_STATE* kitState, AudioPluginEffectState** out)
 {
     *out = nullptr;
     if (kitState == nullptr || kitState->instance == nullptr)
-        return kKitInvalidHandle;
+        return FMOD_ERR_INVALID_HANDLE;
     void* userData = nullptr;
     const FMOD_RESULT result = kitState->instance->getUserData(&userData);
     if (result != FMOD_OK)
         return result;
     *out = static_cast<AudioPluginEffectState*>(userData);
-    return *out != nullptr ? FMOD_OK : kKitInvalidHandle;
+    return *out != nullptr ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
 }
 
 void RefreshFromHost(AudioPluginEffectState& state)

@@ -51,6 +51,10 @@ int FailCreate(AudioPluginEffectState*)
 {
     return 1;
 }
+int RefuseParameter(AudioPluginEffectState*, int, float)
+{
+    return 1;
+}
 
 AudioEffectDefinition Definition(const char* name, uint64_t flags)
 {
@@ -91,9 +95,23 @@ AudioEffectDefinition g_Broken = []
     d.create = &FailCreate;
     return d;
 }();
+AudioEffectDefinition g_Refuser = []
+{
+    AudioEffectDefinition d = Definition("Refuser", 0);
+    d.parameterCount = 1;
+    d.parameters = &g_Gain;
+    d.setFloatParameter = &RefuseParameter;
+    return d;
+}();
 int BrokenLibrary(AudioEffectDefinition*** definitions)
 {
     static AudioEffectDefinition* list[] = {&g_Broken};
+    *definitions = list;
+    return 1;
+}
+int RefusingLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition* list[] = {&g_Refuser};
     *definitions = list;
     return 1;
 }
@@ -112,6 +130,7 @@ protected:
         UnregisterAudioPluginLibrary(&FirstLibrary);
         UnregisterAudioPluginLibrary(&SecondLibrary);
         UnregisterAudioPluginLibrary(&BrokenLibrary);
+        UnregisterAudioPluginLibrary(&RefusingLibrary);
         AudioSceneTest::TearDown();
     }
 };
@@ -179,6 +198,27 @@ TEST_F(AudioPluginHostTest, APluginThatFailsToCreateLeavesNoUnitBehind)
     EXPECT_EQ(list[0]->GetUnitCount(), 0);
     EXPECT_EQ(list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr), nullptr)
         << "and can be tried again";
+    EXPECT_EQ(list[0]->GetUnitCount(), 0);
+}
+
+// What a plugin refuses reaches the kit as 80 (unsupported); a unit that no
+// longer names its state answers 36 (invalid handle).
+TEST_F(AudioPluginHostTest, RefusalsAndLostStatesReachTheKitAsItsResults)
+{
+    RegisterAudioPluginLibrary(&RefusingLibrary);
+    int count = 0;
+    AudioPluginWrapper** list = Manager().RefreshPluginList(&count);
+    ASSERT_EQ(count, 1);
+    FMOD::DSP* dsp = list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr);
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(dsp->setParameter(0, 1.0f), 80);
+
+    void* state = nullptr;
+    ASSERT_EQ(dsp->getUserData(&state), FMOD_OK);
+    ASSERT_EQ(dsp->setUserData(nullptr), FMOD_OK);
+    EXPECT_EQ(dsp->setParameter(0, 1.0f), 36);
+    ASSERT_EQ(dsp->setUserData(state), FMOD_OK);
+    EXPECT_EQ(dsp->release(), FMOD_OK);
     EXPECT_EQ(list[0]->GetUnitCount(), 0);
 }
 

@@ -178,6 +178,7 @@ AudioPluginWrapper* AudioPluginWrapper::Create(const AudioEffectDefinition& defi
     AudioPluginWrapper* wrapper = KOVEX_NEW(AudioPluginWrapper, MemLabel::Audio)();
     AudioPluginDefinitionRecord* record = KOVEX_NEW(AudioPluginDefinitionRecord, MemLabel::Audio)();
     record->definition = definition;
+    std::memcpy(record->name, definition.name, sizeof(definition.name));
     FMOD_DSP_DESCRIPTION& description = record->description;
     std::memset(&description, 0, sizeof(description));
     std::strncpy(description.name, definition.name, sizeof(description.name) - 1);
@@ -228,7 +229,7 @@ AudioPluginWrapper::~AudioPluginWrapper()
 
 const char* AudioPluginWrapper::GetName() const
 {
-    return m_Definition != nullptr ? m_Definition->definition.name : "";
+    return m_Definition != nullptr ? m_Definition->name : "";
 }
 
 bool AudioPluginWrapper::IsSpatializer() const

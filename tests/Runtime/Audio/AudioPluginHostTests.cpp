@@ -109,6 +109,21 @@ int BrokenLibrary(AudioEffectDefinition*** definitions)
     *definitions = list;
     return 1;
 }
+// A name that fills all 32 bytes of its field, with no terminator.
+const char kFullName[] = "SpatializerWithAThirtyTwoByteNam";
+static_assert(sizeof(kFullName) == 33);
+AudioEffectDefinition g_FullName = []
+{
+    AudioEffectDefinition d = Definition("", kAudioEffectFlagSpatializer);
+    std::memcpy(d.name, kFullName, sizeof(d.name));
+    return d;
+}();
+int FullNameLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition* list[] = {&g_FullName};
+    *definitions = list;
+    return 1;
+}
 int RefusingLibrary(AudioEffectDefinition*** definitions)
 {
     static AudioEffectDefinition* list[] = {&g_Refuser};
@@ -131,6 +146,7 @@ protected:
         UnregisterAudioPluginLibrary(&SecondLibrary);
         UnregisterAudioPluginLibrary(&BrokenLibrary);
         UnregisterAudioPluginLibrary(&RefusingLibrary);
+        UnregisterAudioPluginLibrary(&FullNameLibrary);
         AudioSceneTest::TearDown();
     }
 };
@@ -220,6 +236,21 @@ TEST_F(AudioPluginHostTest, RefusalsAndLostStatesReachTheKitAsItsResults)
     ASSERT_EQ(dsp->setUserData(state), FMOD_OK);
     EXPECT_EQ(dsp->release(), FMOD_OK);
     EXPECT_EQ(list[0]->GetUnitCount(), 0);
+}
+
+// A plugin's name may fill its whole field: it is read as those 32 bytes,
+// never past them.
+TEST_F(AudioPluginHostTest, ASpatializerWhoseNameFillsItsFieldIsFoundByThatName)
+{
+    RegisterAudioPluginLibrary(&FullNameLibrary);
+    int count = 0;
+    AudioPluginWrapper** list = Manager().RefreshPluginList(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(list[0]->GetName(), kFullName);
+    Manager().m_SpatializerPlugin = kFullName;
+    EXPECT_EQ(Manager().GetSpatializerPlugin(), list[0]);
+    Manager().RefreshPluginList(&count);
+    EXPECT_EQ(count, 1) << "the same definition is listed once";
 }
 
 TEST_F(AudioPluginHostTest, SpatializersAreFoundByNameOnlyWhenTheyAreSpatializers)

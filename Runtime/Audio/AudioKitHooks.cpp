@@ -77,7 +77,7 @@ FMOD_RESULT FMODFileClose(void* handle, void*)
 FMOD_RESULT FMODFileRead(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void*)
 {
     if (handle == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
+        return FMOD_ERR_FILE_NOTOPEN;
     uint64_t count = 0;
     const bool read = static_cast<FileAccessor*>(handle)->Read(sizebytes, buffer, &count);
     if (bytesread != nullptr)
@@ -90,6 +90,6 @@ FMOD_RESULT FMODFileRead(void* handle, void* buffer, unsigned int sizebytes, uns
 FMOD_RESULT FMODFileSeek(void* handle, unsigned int pos, void*)
 {
     if (handle == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
+        return FMOD_ERR_FILE_NOTOPEN;
     return static_cast<FileAccessor*>(handle)->Seek(pos, kFileSeekBegin) ? FMOD_OK : FMOD_ERR_FILE_BAD;
 }

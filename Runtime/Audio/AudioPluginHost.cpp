@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int kKitInvalidHandle = 36;
-
 std::mutex g_LibrariesLock;
 std::vector<AudioPluginGetEffectDefinitions>& Libraries()
 {
@@ -32,13 +30,13 @@ FMOD_RESULT StateOf(FMOD_DSP_STATE* kitState, AudioPluginEffectState** out)
 {
     *out = nullptr;
     if (kitState == nullptr || kitState->instance == nullptr)
-        return kKitInvalidHandle;
+        return FMOD_ERR_INVALID_HANDLE;
     void* userData = nullptr;
     const FMOD_RESULT result = kitState->instance->getUserData(&userData);
     if (result != FMOD_OK)
         return result;
     *out = static_cast<AudioPluginEffectState*>(userData);
-    return *out != nullptr ? FMOD_OK : kKitInvalidHandle;
+    return *out != nullptr ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
 }
 
 void RefreshFromHost(AudioPluginEffectState& state)
@@ -180,6 +178,7 @@ AudioPluginWrapper* AudioPluginWrapper::Create(const AudioEffectDefinition& defi
     AudioPluginWrapper* wrapper = KOVEX_NEW(AudioPluginWrapper, MemLabel::Audio)();
     AudioPluginDefinitionRecord* record = KOVEX_NEW(AudioPluginDefinitionRecord, MemLabel::Audio)();
     record->definition = definition;
+    std::memcpy(record->name, definition.name, sizeof(definition.name));
     FMOD_DSP_DESCRIPTION& description = record->description;
     std::memset(&description, 0, sizeof(description));
     std::strncpy(description.name, definition.name, sizeof(description.name) - 1);
@@ -230,7 +229,7 @@ AudioPluginWrapper::~AudioPluginWrapper()
 
 const char* AudioPluginWrapper::GetName() const
 {
-    return m_Definition != nullptr ? m_Definition->definition.name : "";
+    return m_Definition != nullptr ? m_Definition->name : "";
 }
 
 bool AudioPluginWrapper::IsSpatializer() const

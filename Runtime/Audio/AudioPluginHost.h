@@ -125,6 +125,8 @@ struct AudioPluginDefinitionRecord
     std::atomic<int> references{1};
     FMOD_DSP_DESCRIPTION description{};
     AudioEffectDefinition definition{};
+    // The definition's name, which may fill its 32 bytes, terminated.
+    char name[sizeof(AudioEffectDefinition::name) + 1] = {};
     dynamic_array<AudioEffectParameterDefinition> parameters;
     dynamic_array<char*> descriptions;
     void Retain() { references.fetch_add(1); }

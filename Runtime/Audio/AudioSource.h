@@ -68,6 +68,8 @@ public:
     void Pause();
     void SetupGroups();
     void ApplyRouting();
+    // The GameObject's filter units into the wet group (once it exists).
+    void AttachFilters();
     void ApplyParameters();
     void ReleaseAudioResources();
     float GetAttenuation() const;
@@ -146,7 +148,6 @@ private:
     // The filter units of the GameObject in component order; script
     // filters are made only when create is set.
     void CollectFilterDSPs(dynamic_array<FMOD::DSP*>& units, bool create);
-    void AttachFilters();
     void PlayCustomFilter();
     void ReleaseSpatializer();
     float DistanceToListener() const;

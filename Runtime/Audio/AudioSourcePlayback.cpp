@@ -27,11 +27,10 @@ const char kFilterUsedByListener[] =
     "AudioListener at a time. In this case it was attached to the AudioListener first, so it remains connected to "
     "this.";
 
+// A filter added beside a playing source processes its sound from now on.
 void OnSourceDidAddComponent(Object* receiver, int, MessageData&)
 {
-    AudioSource* source = static_cast<AudioSource*>(receiver);
-    if (source->IsAddedToManager())
-        source->ApplyRouting();
+    static_cast<AudioSource*>(receiver)->AttachFilters();
 }
 
 void WakeOutputMixer(const PPtr<AudioMixerGroup>& output)

@@ -9,6 +9,7 @@ const char* ResultText(FMOD_RESULT result) {
     case FMOD_ERR_FILE_EOF:
         return "End of file unexpectedly reached while trying to read essential data (truncated data?).";
     case FMOD_ERR_FILE_NOTFOUND: return "File not found.";
+    case FMOD_ERR_FILE_NOTOPEN: return "A file operation was asked of a file that is not open.";
     case FMOD_ERR_FORMAT: return "Unsupported file or audio format.";
     case FMOD_ERR_INITIALIZED: return "Cannot call this command after the system has been initialized.";
     case FMOD_ERR_INVALID_HANDLE: return "An invalid object handle was used.";

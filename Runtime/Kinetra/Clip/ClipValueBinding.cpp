@@ -13,13 +13,13 @@ struct EulerSigns
 };
 
 // Per rotation order the signs of the two products of half-angle sines and
-// cosines in each lane: the expanded product of the three axis rotations,
-// the first-applied axis on the right (0 XYZ = qz qy qx, 1 XZY = qy qz qx,
-// 2 YZX = qx qz qy, 3 YXZ = qz qx qy, 4 ZXY = qy qx qz, 5 ZYX = qx qy qz).
-// Built once with the module.
+// cosines in each lane (see EulerOrderToQuaternion): with them each order is
+// the product of its three axis rotations, the first-applied axis on the
+// right (0 XYZ = qz qy qx, 1 XZY = qy qz qx, 2 YZX = qx qz qy, 3 YXZ =
+// qz qx qy, 4 ZXY = qy qx qz, 5 ZYX = qx qy qz). Built once with the module.
 const EulerSigns kEulerSigns[6] = {
-    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, 1, 1, 1}, {-1, -1, 1, 1}},
-    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, 1, 1, 1}, {1, -1, -1, 1}}, {{1, 1, 1, 1}, {1, -1, 1, -1}},
+    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
+    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
 
 constexpr float kHalfDegreeToRadians = 0.0087266462f;
@@ -141,8 +141,10 @@ float4 EulerOrderToQuaternion(float x, float y, float z, int order)
     const float sx = std::sin(x * kHalfDegreeToRadians), cx = std::cos(x * kHalfDegreeToRadians);
     const float sy = std::sin(y * kHalfDegreeToRadians), cy = std::cos(y * kHalfDegreeToRadians);
     const float sz = std::sin(z * kHalfDegreeToRadians), cz = std::cos(z * kHalfDegreeToRadians);
-    const float4 a{sx * cy * cz, cx * sy * cz, cx * cy * sz, cx * cy * cz};
-    const float4 b{cx * sy * sz, sx * cy * sz, sx * sy * cz, sx * sy * sz};
+    // The y lane pairs the two sign vectors with its products the other way
+    // round from the x, z and w lanes.
+    const float4 a{sx * cy * cz, sx * cy * sz, cx * cy * sz, cx * cy * cz};
+    const float4 b{cx * sy * sz, cx * sy * cz, sx * sy * cz, sx * sy * sz};
     const EulerSigns& signs = kEulerSigns[order >= 0 && order < 6 ? order : 0];
     return {a.x * signs.first.x + b.x * signs.second.x, a.y * signs.first.y + b.y * signs.second.y,
             a.z * signs.first.z + b.z * signs.second.z, a.w * signs.first.w + b.w * signs.second.w};

@@ -51,6 +51,10 @@ int FailCreate(AudioPluginEffectState*)
 {
     return 1;
 }
+int RefuseParameter(AudioPluginEffectState*, int, float)
+{
+    return 1;
+}
 
 AudioEffectDefinition Definition(const char* name, uint64_t flags)
 {
@@ -91,9 +95,38 @@ AudioEffectDefinition g_Broken = []
     d.create = &FailCreate;
     return d;
 }();
+AudioEffectDefinition g_Refuser = []
+{
+    AudioEffectDefinition d = Definition("Refuser", 0);
+    d.parameterCount = 1;
+    d.parameters = &g_Gain;
+    d.setFloatParameter = &RefuseParameter;
+    return d;
+}();
 int BrokenLibrary(AudioEffectDefinition*** definitions)
 {
     static AudioEffectDefinition* list[] = {&g_Broken};
+    *definitions = list;
+    return 1;
+}
+// A name that fills all 32 bytes of its field, with no terminator.
+const char kFullName[] = "SpatializerWithAThirtyTwoByteNam";
+static_assert(sizeof(kFullName) == 33);
+AudioEffectDefinition g_FullName = []
+{
+    AudioEffectDefinition d = Definition("", kAudioEffectFlagSpatializer);
+    std::memcpy(d.name, kFullName, sizeof(d.name));
+    return d;
+}();
+int FullNameLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition* list[] = {&g_FullName};
+    *definitions = list;
+    return 1;
+}
+int RefusingLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition* list[] = {&g_Refuser};
     *definitions = list;
     return 1;
 }
@@ -112,6 +145,8 @@ protected:
         UnregisterAudioPluginLibrary(&FirstLibrary);
         UnregisterAudioPluginLibrary(&SecondLibrary);
         UnregisterAudioPluginLibrary(&BrokenLibrary);
+        UnregisterAudioPluginLibrary(&RefusingLibrary);
+        UnregisterAudioPluginLibrary(&FullNameLibrary);
         AudioSceneTest::TearDown();
     }
 };
@@ -180,6 +215,42 @@ TEST_F(AudioPluginHostTest, APluginThatFailsToCreateLeavesNoUnitBehind)
     EXPECT_EQ(list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr), nullptr)
         << "and can be tried again";
     EXPECT_EQ(list[0]->GetUnitCount(), 0);
+}
+
+// What a plugin refuses reaches the kit as 80 (unsupported); a unit that no
+// longer names its state answers 36 (invalid handle).
+TEST_F(AudioPluginHostTest, RefusalsAndLostStatesReachTheKitAsItsResults)
+{
+    RegisterAudioPluginLibrary(&RefusingLibrary);
+    int count = 0;
+    AudioPluginWrapper** list = Manager().RefreshPluginList(&count);
+    ASSERT_EQ(count, 1);
+    FMOD::DSP* dsp = list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr);
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(dsp->setParameter(0, 1.0f), 80);
+
+    void* state = nullptr;
+    ASSERT_EQ(dsp->getUserData(&state), FMOD_OK);
+    ASSERT_EQ(dsp->setUserData(nullptr), FMOD_OK);
+    EXPECT_EQ(dsp->setParameter(0, 1.0f), 36);
+    ASSERT_EQ(dsp->setUserData(state), FMOD_OK);
+    EXPECT_EQ(dsp->release(), FMOD_OK);
+    EXPECT_EQ(list[0]->GetUnitCount(), 0);
+}
+
+// A plugin's name may fill its whole field: it is read as those 32 bytes,
+// never past them.
+TEST_F(AudioPluginHostTest, ASpatializerWhoseNameFillsItsFieldIsFoundByThatName)
+{
+    RegisterAudioPluginLibrary(&FullNameLibrary);
+    int count = 0;
+    AudioPluginWrapper** list = Manager().RefreshPluginList(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(list[0]->GetName(), kFullName);
+    Manager().m_SpatializerPlugin = kFullName;
+    EXPECT_EQ(Manager().GetSpatializerPlugin(), list[0]);
+    Manager().RefreshPluginList(&count);
+    EXPECT_EQ(count, 1) << "the same definition is listed once";
 }
 
 TEST_F(AudioPluginHostTest, SpatializersAreFoundByNameOnlyWhenTheyAreSpatializers)

@@ -135,6 +135,26 @@ TEST_F(AudioScriptFilterTest, TheManagedAudioMethodsAreLookedUpOnceAndAMissingOn
         EXPECT_EQ(m_Log.Count(message), 1u) << message;
 }
 
+// A filter added beside a source that already plays joins its effects at
+// once: the added component is attached to the source's wet group.
+TEST_F(AudioScriptFilterTest, AFilterAddedWhileTheSourcePlaysIsHeardAtOnce)
+{
+    MakeListener(Vector3f(0, 0, 0));
+    AudioClip& clip = MakeClip("ones.wav", std::vector<float>(48000, 0.5f));
+    AudioSource& source = MakeSource("source", Vector3f(0, 0, 0), &clip);
+    source.Play();
+    const std::vector<float> plain = Step();
+    const float level = std::fabs(plain[plain.size() / 2]);
+    ASSERT_GT(level, 0.05f);
+
+    g_Reads = 0;
+    ScriptingObjectPtr instance =
+        AddComponentByScriptingType(source.GetGameObject(), scripting_class_get_type_object(HalvingFilterClass()));
+    ASSERT_NE(instance, nullptr);
+    const std::vector<float> filtered = Step();
+    EXPECT_GT(g_Reads, 0);
+    EXPECT_NEAR(std::fabs(filtered[filtered.size() / 2]), level * 0.5f, 0.01f);
+}
 // A reset closes the kit, which deletes every unit it made: a script filter
 // beside the listener must get a new unit from the restart, keeping whether
 // it was bypassed, instead of the listener reattaching the deleted one.

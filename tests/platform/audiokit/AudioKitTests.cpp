@@ -89,7 +89,8 @@ TEST_F(AudioKitTest, ToneThroughAChannelLandsSampleExactThenEndsOnUpdate) {
     EXPECT_EQ(g_EndCallbacks, 0) << "end callbacks come from update only";
     EXPECT_EQ(m_System->update(), FMOD_OK);
     EXPECT_EQ(g_EndCallbacks, 1);
-    EXPECT_EQ(channel->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
+    // An ended channel is an invalid handle: result 36.
+    EXPECT_EQ(channel->isPlaying(&playing), 36);
     EXPECT_EQ(m_System->update(), FMOD_OK);
     EXPECT_EQ(g_EndCallbacks, 1);
 }

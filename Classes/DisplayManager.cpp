@@ -245,7 +245,8 @@ DisplayManager::DisplayManager() : center_(NSNotificationCenter::defaultCenter()
     for (const auto& screen : UIScreen::screens())
         registerScreen(screen);
     mainDisplay_ = display(UIScreen::mainScreen().get());
-    SetShellDisplayQueries({&KovexDisplayCount, &KovexDisplayAvailable, &KovexDisplayRenderingResolution});
+    SetShellDisplayQueries(
+        {&KovexDisplayCount, &KovexDisplayAvailable, &KovexDisplayRenderingResolution, &KovexDisplaySystemResolution});
 }
 
 DisplayManager::~DisplayManager()

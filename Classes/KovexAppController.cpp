@@ -83,9 +83,10 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     return true;
 }
 
+// The snapshot over the inactive engine view needs system 8.0 or later.
 std::shared_ptr<UIView> KovexAppController::createSnapshotView()
 {
-    if (!rootView_)
+    if (!iosVersionAtLeast80 || !rootView_)
         return nullptr;
     return std::make_shared<UIView>(rootView_->bounds());
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <execinfo.h>
 #include <string>
 #include <typeinfo>
 
@@ -20,6 +21,16 @@ namespace
 {
 std::terminate_handler g_PreviousTerminate = nullptr;
 
+// The frames of the call stack, one a line. An exception that no handler
+// catches ends here before any unwinding, so the frames reach back to where
+// it was thrown.
+void WriteCallStackSymbols()
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, fileno(stderr));
+}
+
 [[noreturn]] void KovexUncaughtExceptionHandler()
 {
     if (std::exception_ptr current = std::current_exception())
@@ -36,6 +47,7 @@ std::terminate_handler g_PreviousTerminate = nullptr;
         {
             std::fprintf(stderr, "Uncaught exception: unknown: \n");
         }
+        WriteCallStackSymbols();
     }
     if (g_PreviousTerminate != nullptr)
         g_PreviousTerminate();

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichTextTags.h"
@@ -75,12 +76,16 @@ void CreateTextRenderingModule()
     // The cached text meshes are objects: they go while they exist, before
     // the player's clean-up destroys every object.
     GetGlobalCallbacks().beforeObjectsDestroyed.Register(&::ClearGeneratorCache);
+    GetGfxDeviceCallbacks().rebuildDeviceData.Register(&RebuildAllDynamicFontTextures);
+    GetGfxDeviceCallbacks().dropDerivedData.Register(&::ClearGeneratorCache);
 }
 
 void DestroyTextRenderingModule()
 {
     GetGlobalCallbacks().afterSceneObjectsAwake.Unregister(&ClearAfterSingleSceneLoad);
     GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&::ClearGeneratorCache);
+    GetGfxDeviceCallbacks().rebuildDeviceData.Unregister(&RebuildAllDynamicFontTextures);
+    GetGfxDeviceCallbacks().dropDerivedData.Unregister(&::ClearGeneratorCache);
     SetPlayerLoopHook(kTextFrameBeginHook, nullptr);
     KOVEX_DELETE(g_Module, MemLabel::Font);
     g_Module = nullptr;

@@ -1,6 +1,7 @@
 // The engine's controller's lifecycle, driven as the application drives it.
 #include "tests/Classes/ControllerFixture.h"
 
+#include "Classes/KovexStartup.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
@@ -12,6 +13,16 @@
 
 namespace
 {
+// The start-up's system 8.0 flag for the rest of one test, which the
+// fixture leaves as it found it; set once the engine is up, so that the
+// rendering choice at start stays the fixture's.
+struct SystemEightOrLater
+{
+    explicit SystemEightOrLater(bool on) : kept(iosVersionAtLeast80) { iosVersionAtLeast80 = on; }
+    ~SystemEightOrLater() { iosVersionAtLeast80 = kept; }
+    bool kept;
+};
+
 TEST_F(ControllerTest, LaunchStartsTheEngineWithoutGraphicsBehindTheApplicationsWindow)
 {
     const auto launched = m_Launch.find("-> applicationDidFinishLaunching()\n");
@@ -43,6 +54,7 @@ TEST_F(ControllerTest, LaunchStartsTheEngineWithoutGraphicsBehindTheApplications
 TEST_F(ControllerTest, ResignAndBecomeActiveGivePauseThenResumeToTheScript)
 {
     StartAndShowTheEngine();
+    SystemEightOrLater system(true); // the snapshot needs it
     ASSERT_TRUE(Controller().engineUIReady());
     testing::internal::CaptureStdout();
     App().deliverWillResignActive();
@@ -65,6 +77,18 @@ TEST_F(ControllerTest, ResignAndBecomeActiveGivePauseThenResumeToTheScript)
     EXPECT_EQ(PauseAndFocusLines(),
               (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)",
                                         "OnApplicationFocus(true)", "OnApplicationPause(false)"}));
+}
+
+// A system before 8.0 takes no snapshot of the engine's view on resigning.
+TEST_F(ControllerTest, BeforeSystemEightResigningTakesNoSnapshot)
+{
+    StartAndShowTheEngine();
+    SystemEightOrLater system(false);
+    App().deliverWillResignActive();
+    EXPECT_TRUE(Controller().appInactive());
+    EXPECT_FALSE(Controller().snapshotView());
+    App().deliverDidBecomeActive();
+    EXPECT_FALSE(Controller().appInactive());
 }
 
 // With the application's own window key the engine stays paused, and the

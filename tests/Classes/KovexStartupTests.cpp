@@ -40,8 +40,8 @@ TEST(StartupFeatures, TheGyroscopeIsSwitchedOff)
     EXPECT_FALSE(gyroscopeEnabled);
 }
 
-// An exception nobody catches is logged, then the handler that was in place
-// runs.
+// An exception nobody catches is logged with the frames of its call stack,
+// then the handler that was in place runs.
 void PreviousTerminate()
 {
     std::fputs("previous handler\n", stderr);
@@ -64,6 +64,6 @@ TEST(StartupExceptions, AnUncaughtExceptionIsLoggedThenHandedOn)
             }
         },
         testing::ExitedWithCode(3),
-        "Uncaught exception: .*runtime_error.*: no one caught this\n(.|\n)*previous handler");
+        "Uncaught exception: .*runtime_error.*: no one caught this\n[^\n]*\\[0x[0-9a-f]+\\]\n(.|\n)*previous handler");
 }
 }

@@ -11,6 +11,8 @@
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "platform/gles/RGBAImage.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/zarvik/Zarvik.h"
 #include "platform/quartz/CAEAGLLayer.h"
 
 #include <array>
@@ -92,5 +94,33 @@ TEST_F(LowerResBlitTest, HalfSizeRenderingIsDrawnIntoTheDrawableThroughTheBlitTe
     };
     for (const Probe& p : probes)
         EXPECT_EQ(frame.pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
+// Scripts read the main display's drawable size as its system size beside
+// the lower size it renders at.
+TEST_F(LowerResBlitTest, ScriptsReadTheDrawableAsTheSystemSizeBesideTheSizeRenderedAt)
+{
+    StartAndShowTheEngine();
+    const KovexDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    GetScreenManager().RequestResolution(375, 667, 1, 60);
+    Controller().repaint();
+    ASSERT_EQ(surface->targetW, 375u);
+    ASSERT_EQ(surface->targetH, 667u);
+    ASSERT_EQ(surface->systemW, 750u) << "the 375 x 667 point screen at scale 2";
+    ASSERT_EQ(surface->systemH, 1334u);
+
+    using SizeCall = void (*)(void*, int*, int*);
+    auto system = reinterpret_cast<SizeCall>(zarvik_resolve_icall("KovexEngine.Display::GetSystemExtImpl"));
+    auto rendering = reinterpret_cast<SizeCall>(zarvik_resolve_icall("KovexEngine.Display::GetRenderingExtImpl"));
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(rendering, nullptr);
+    int width = 0, height = 0;
+    system(UIScreen::mainScreen().get(), &width, &height);
+    EXPECT_EQ(width, 750);
+    EXPECT_EQ(height, 1334);
+    rendering(UIScreen::mainScreen().get(), &width, &height);
+    EXPECT_EQ(width, 375);
+    EXPECT_EQ(height, 667);
 }
 }

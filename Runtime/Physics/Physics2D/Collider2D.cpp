@@ -37,8 +37,8 @@ void WakeTouchingBodies2D(b2Body* body)
         b2Contact* contact = edge->contact;
         if (!contact->IsEnabled())
             continue;
-        contact->GetFixtureA()->GetBody()->SetAwake(true);
-        contact->GetFixtureB()->GetBody()->SetAwake(true);
+        WakeBody2D(contact->GetFixtureA()->GetBody());
+        WakeBody2D(contact->GetFixtureB()->GetBody());
     }
 }
 
@@ -237,5 +237,5 @@ void Collider2D::OnLayersChanged()
     for (b2Fixture* fixture : m_Fixtures)
         fixture->Refilter();
     if (b2Body* body = GetBody())
-        body->SetAwake(true);
+        WakeBody2D(body);
 }

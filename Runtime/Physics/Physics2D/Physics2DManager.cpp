@@ -89,6 +89,12 @@ void RegisterPhysics2DModule(ModuleLifecycleCallbacks& block)
 ModuleRegistration s_Physics2DModule(&RegisterPhysics2DModule);
 }
 
+void WakeBody2D(b2Body* body)
+{
+    body->SetAwake(true);
+    g_Sleep2D.RestartSleepTime(body);
+}
+
 float TwistAngleZ(const Quaternionf& rotation)
 {
     return 2.0f * std::atan2(rotation.z, rotation.w);

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Physics/Physics2D/Queries2D.h"
 
+class b2Body;
 class Rigidbody2D;
 struct RigidbodyInterpolationInfo2D;
 struct Collision2DReport;
@@ -99,6 +100,10 @@ private:
     bool m_TransformMessagesEnabled = true;
     bool m_InterpolationListDirty = true;
 };
+
+// Wakes the body and restarts its time to sleep, which the engine keeps
+// itself (Sleep2D.h): Box2D's SetAwake(true) alone restarts only its own.
+void WakeBody2D(b2Body* body);
 
 // The twist about Z of a rotation: 2 atan2(z, w).
 float TwistAngleZ(const Quaternionf& rotation);

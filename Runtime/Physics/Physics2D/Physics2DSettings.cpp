@@ -6,6 +6,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Physics/Physics2D/Box2DTuning.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -84,7 +85,7 @@ void Physics2DSettings::AwakeAfterLoad(int mode)
         if (m_Gravity.x != 0.0f || m_Gravity.y != 0.0f)
             for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
                 if (body->GetType() == b2_dynamicBody && body->GetGravityScale() != 0.0f)
-                    body->SetAwake(true); // also restarts its sleep time
+                    WakeBody2D(body); // also restarts its sleep time
     }
     ApplyBox2DSettings();
 }

@@ -3,6 +3,7 @@
 #include <box2d/b2_body.h>
 
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ void ApplyPendingVelocity(RigidbodyInterpolationInfo2D& record)
     {
         const b2Vec2 velocity(record.pendingVelocity.x, record.pendingVelocity.y);
         if (velocity.x != 0.0f || velocity.y != 0.0f)
-            body->SetAwake(true);
+            WakeBody2D(body);
         body->SetLinearVelocity(velocity);
     }
     body->SetLinearDamping(rigidbody.m_LinearDrag);
@@ -93,7 +94,7 @@ void ApplyPendingAngularVelocity(RigidbodyInterpolationInfo2D& record)
     if (body->GetType() != b2_staticBody && !body->IsFixedRotation())
     {
         if (record.pendingAngularVelocity != 0.0f)
-            body->SetAwake(true);
+            WakeBody2D(body);
         body->SetAngularVelocity(record.pendingAngularVelocity);
     }
     body->SetAngularDamping(rigidbody.m_AngularDrag);

@@ -102,13 +102,12 @@ void UpdatePositionConstraints(Rigidbody2D& rigidbody, bool destroyOnly)
     if (body->IsFixedRotation() != fixedRotation)
     {
         // Box2D resets the mass by its own rule here: apply the engine's,
-        // which comes back to this function with the flag settled.
+        // which for a dynamic body comes back to this function with the flag
+        // settled (and so builds the joints a destroy-only call takes away).
         body->SetFixedRotation(fixedRotation);
-        if (!destroyOnly)
-        {
-            ResetMassData2D(rigidbody);
+        ResetMassData2D(rigidbody);
+        if (!destroyOnly && body->GetType() == b2_dynamicBody)
             return;
-        }
     }
     DestroyFreezeJoint2D(*body, rigidbody.m_FreezeXJoint);
     DestroyFreezeJoint2D(*body, rigidbody.m_FreezeYJoint);

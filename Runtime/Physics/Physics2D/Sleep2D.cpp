@@ -32,6 +32,13 @@ Sleep2D::Record* Sleep2D::Awake(b2Body* body)
     return found != m_Bodies.end() && found->second.step == m_Step && found->second.awake ? &found->second : nullptr;
 }
 
+void Sleep2D::RestartSleepTime(const b2Body* body)
+{
+    const auto found = m_Bodies.find(const_cast<b2Body*>(body));
+    if (found != m_Bodies.end())
+        found->second.stillFor = 0.0f;
+}
+
 void Sleep2D::Update(b2World& world, float deltaTime, const Box2DTuning& tuning)
 {
     ++m_Step;

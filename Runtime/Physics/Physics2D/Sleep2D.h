@@ -20,6 +20,9 @@ class Sleep2D
 public:
     // After a step of deltaTime seconds.
     void Update(b2World& world, float deltaTime, const Box2DTuning& tuning);
+    // The body was woken: its time to sleep starts again, as Box2D's wake
+    // restarts it.
+    void RestartSleepTime(const b2Body* body);
 
 private:
     struct Record

@@ -40,17 +40,17 @@ std::vector<UIScreen*> ConnectedScreens()
     return connected;
 }
 
-// The scripts' display size: the handle a script passes is one the display
-// list handed it, looked up among the screens before it is used; anything
-// else (a stale or made-up handle) reads as 0 x 0.
-void Display_CUSTOM_GetRenderingExtImpl(void* nativeDisplay, int* width, int* height)
+// A script's display handle is one the display list handed it, looked up
+// among the screens before the shell is asked about it; anything else (a
+// stale or made-up handle) reads as 0 x 0.
+void AskAboutKnownScreen(void (*query)(const UIScreen*, int*, int*), void* nativeDisplay, int* width, int* height)
 {
     int w = 0, h = 0;
-    if (nativeDisplay != nullptr && g_Queries.renderingResolution != nullptr)
+    if (nativeDisplay != nullptr && query != nullptr)
         for (const auto& screen : UIScreen::screens())
             if (screen.get() == nativeDisplay)
             {
-                g_Queries.renderingResolution(screen.get(), &w, &h);
+                query(screen.get(), &w, &h);
                 break;
             }
     if (width != nullptr)
@@ -59,10 +59,14 @@ void Display_CUSTOM_GetRenderingExtImpl(void* nativeDisplay, int* width, int* he
         *height = h;
 }
 
-// The system size reported is the rendering size.
+void Display_CUSTOM_GetRenderingExtImpl(void* nativeDisplay, int* width, int* height)
+{
+    AskAboutKnownScreen(g_Queries.renderingResolution, nativeDisplay, width, height);
+}
+
 void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int* width, int* height)
 {
-    Display_CUSTOM_GetRenderingExtImpl(nativeDisplay, width, height);
+    AskAboutKnownScreen(g_Queries.systemResolution, nativeDisplay, width, height);
 }
 
 // The calls of the managed classes' tables (scripts/engine/Display.bindings).

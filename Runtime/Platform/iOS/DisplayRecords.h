@@ -23,8 +23,10 @@ struct ShellDisplayQueries
 {
     int (*displayCount)() = nullptr;
     bool (*displayAvailable)(const UIScreen* screen) = nullptr;
-    // Makes the display's window, view and surface when missing.
+    // Both make the display's window, view and surface when missing: the
+    // size rendered at, and the drawable's own size.
     void (*renderingResolution)(const UIScreen* screen, int* width, int* height) = nullptr;
+    void (*systemResolution)(const UIScreen* screen, int* width, int* height) = nullptr;
 };
 // Installs the queries (and the engine's display queries over them); empty
 // queries take them away again.

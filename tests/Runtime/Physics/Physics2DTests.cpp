@@ -555,6 +555,30 @@ TEST_F(Physics2DWorld, TouchingBodiesSleepTogether)
     EXPECT_FALSE(moving->GetBody()->IsAwake());
 }
 
+// Waking a body that is still awake restarts its time to sleep, as Box2D's
+// wake does: a changed layer, a rebuilt collider next to it or a velocity
+// set from a script each give it the full time again.
+TEST_F(Physics2DWorld, WakingAnAwakeBodyRestartsItsTimeToSleep)
+{
+    RestoreBox2DTuning restore;
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* ball = Circle("ball", 0, 0);
+    TestCircleCollider2D* neighbour = Circle("neighbour", 0.9f, 0);
+    for (int step = 0; step < 20; ++step)
+        StepPhysics2D(0.02f);
+    ASSERT_TRUE(ball->GetBody()->IsAwake()) << "20 of the 25 steps to sleep";
+    ball->OnLayersChanged();
+    neighbour->Recreate(true, 0);
+    for (int step = 0; step < 10; ++step)
+        StepPhysics2D(0.02f);
+    EXPECT_TRUE(ball->GetBody()->IsAwake()) << "woken 10 steps ago";
+    EXPECT_TRUE(neighbour->GetBody()->IsAwake());
+    for (int step = 0; step < 20; ++step)
+        StepPhysics2D(0.02f);
+    EXPECT_FALSE(ball->GetBody()->IsAwake());
+    EXPECT_FALSE(neighbour->GetBody()->IsAwake());
+}
+
 TEST_F(Physics2DWorld, SleepFollowsEachGroupThroughManyBodiesComingAndGoing)
 {
     // Lone still balls sleep after the time to sleep (25 steps of the

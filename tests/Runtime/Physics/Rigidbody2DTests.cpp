@@ -149,6 +149,40 @@ TEST_F(BodyFixture2D, FrozenAxesAreJointsToTheGround)
     EXPECT_FALSE(rigidbody->m_Body->IsFixedRotation());
 }
 
+// Taking the joints away while the freeze-rotation bit changes still leaves
+// the engine's mass on the body, not Box2D's density mass.
+TEST_F(BodyFixture2D, RemovingTheFrozenAxesKeepsTheEnginesMassWhenRotationFreezes)
+{
+    AddCircle(1.0f, 1.0f); // Box2D's own rule would give it pi
+    const int joints = GetWorld2D()->GetJointCount();
+    rigidbody->m_Mass = 5.0f;
+    rigidbody->m_Constraints = kFreezePositionX2D | kFreezeRotation2D;
+    UpdatePositionConstraints(*rigidbody, true);
+    EXPECT_TRUE(rigidbody->m_Body->IsFixedRotation());
+    EXPECT_FLOAT_EQ(rigidbody->m_Body->GetMass(), 5.0f);
+    EXPECT_EQ(rigidbody->m_Body->GetInertia(), 0.0f);
+    EXPECT_EQ(GetWorld2D()->GetJointCount(), joints) << "destroy only: no joint stays";
+    EXPECT_EQ(rigidbody->m_FreezeXJoint, nullptr);
+
+    rigidbody->m_Constraints = kFreezePositionY2D;
+    UpdatePositionConstraints(*rigidbody, true);
+    EXPECT_FALSE(rigidbody->m_Body->IsFixedRotation());
+    EXPECT_FLOAT_EQ(rigidbody->m_Body->GetMass(), 5.0f);
+    EXPECT_NEAR(rigidbody->m_Body->GetInertia(), 0.5f * 5.0f, 1e-4f) << "the circle's inertia at the engine's mass";
+    EXPECT_EQ(GetWorld2D()->GetJointCount(), joints);
+    EXPECT_EQ(rigidbody->m_FreezeYJoint, nullptr);
+
+    // A kinematic body keeps no mass, and its frozen axis still gets its joint
+    // when the rotation bit changes at the same time.
+    rigidbody->m_Body->SetType(b2_kinematicBody);
+    rigidbody->m_Constraints = kFreezePositionX2D | kFreezeRotation2D;
+    UpdatePositionConstraints(*rigidbody, false);
+    EXPECT_TRUE(rigidbody->m_Body->IsFixedRotation());
+    EXPECT_EQ(rigidbody->m_Body->GetMass(), 0.0f);
+    EXPECT_NE(rigidbody->m_FreezeXJoint, nullptr);
+    EXPECT_EQ(GetWorld2D()->GetJointCount(), joints + 1);
+}
+
 TEST(Physics2DPoses, WriteBackKeepsTheTiltAndInterpolationBlendsTheSteps)
 {
     const Quaternionf tilt(std::sin(0.3f), 0.0f, 0.0f, std::cos(0.3f));

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextGeneratorCache.h"
@@ -55,6 +56,23 @@ TEST_F(TextGeneratorCacheTest, EqualSettingsShareARecordAndUnusedRecordsArePurge
     PurgeUnusedGenerators();
     ASSERT_EQ(GetCachedTextMeshes().size(), 1u);
     EXPECT_EQ(GetCachedTextMeshes()[0], first);
+}
+
+// The text module hangs its atlas rebuild and its cache clearing on the
+// graphics layer's lists: running either leaves no cached layout.
+TEST_F(TextGeneratorCacheTest, TheGraphicsLayersListsRebuildTheAtlasesAndDropTheLayouts)
+{
+    GfxDeviceCallbacks& lists = GetGfxDeviceCallbacks();
+    ASSERT_NE(Lookup("hello"), nullptr);
+    lists.dropDerivedData.Invoke();
+    EXPECT_TRUE(GetCachedTextMeshes().empty());
+    ASSERT_NE(Lookup("hello"), nullptr);
+    lists.rebuildDeviceData.Invoke();
+    EXPECT_TRUE(GetCachedTextMeshes().empty()) << "a rebuild tells every text user";
+    bool rebuilds = false;
+    for (uint32_t i = 0; i < lists.rebuildDeviceData.GetCount(); ++i)
+        rebuilds |= lists.rebuildDeviceData.Get(i) == &RebuildAllDynamicFontTextures;
+    EXPECT_TRUE(rebuilds);
 }
 
 TEST_F(TextGeneratorCacheTest, StaticFontsIgnoreSizeAndStyleWithAWarning)

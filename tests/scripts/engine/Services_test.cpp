@@ -239,13 +239,20 @@ TEST_F(ServicesTest, SystemInfoReportsTheShaderLevelAndTheDeviceModel)
     GetGraphicsCaps().shaderCaps = kept;
 }
 
-// The shell's answer for a screen: its pixel size, counted per call.
+// The shell's answers for a screen, counted per call: its pixel size, and
+// half of it as the size rendered at (as after a lower resolution request).
 int g_ResolutionCalls = 0;
-void StandInResolution(const UIScreen* screen, int* width, int* height)
+void StandInSystemResolution(const UIScreen* screen, int* width, int* height)
 {
     ++g_ResolutionCalls;
     *width = static_cast<int>(screen->portraitSize().width * screen->scale());
     *height = static_cast<int>(screen->portraitSize().height * screen->scale());
+}
+void StandInRenderingResolution(const UIScreen* screen, int* width, int* height)
+{
+    StandInSystemResolution(screen, width, height);
+    *width /= 2;
+    *height /= 2;
 }
 
 TEST_F(ServicesTest, DisplaySizesComeFromTheShellForKnownScreensOnly)
@@ -259,7 +266,8 @@ TEST_F(ServicesTest, DisplaySizesComeFromTheShellForKnownScreensOnly)
     ShellDisplayQueries queries;
     queries.displayCount = [] { return static_cast<int>(UIScreen::screens().size()); };
     queries.displayAvailable = [](const UIScreen*) { return true; };
-    queries.renderingResolution = &StandInResolution;
+    queries.renderingResolution = &StandInRenderingResolution;
+    queries.systemResolution = &StandInSystemResolution;
     SetShellDisplayQueries(queries);
     auto external = std::make_shared<UIScreen>(CGSize{640, 360}, 1);
     UIScreen::connectScreen(external);
@@ -269,7 +277,7 @@ TEST_F(ServicesTest, DisplaySizesComeFromTheShellForKnownScreensOnly)
     {
         const char* what;
         void* handle;
-        int width, height; // worked by hand: points times scale
+        int width, height; // the system size, worked by hand: points times scale
     };
     int unrelated = 0;
     const UIScreen& main = *UIScreen::mainScreen();
@@ -281,13 +289,15 @@ TEST_F(ServicesTest, DisplaySizesComeFromTheShellForKnownScreensOnly)
         {"not a screen", &unrelated, 0, 0},
     };
     for (const Case& c : cases)
-        for (SizeCall call : {system, rendering})
-        {
-            int width = -1, height = -1;
-            call(c.handle, &width, &height);
-            EXPECT_EQ(width, c.width) << c.what;
-            EXPECT_EQ(height, c.height) << c.what;
-        }
+    {
+        int width = -1, height = -1;
+        system(c.handle, &width, &height);
+        EXPECT_EQ(width, c.width) << c.what;
+        EXPECT_EQ(height, c.height) << c.what;
+        rendering(c.handle, &width, &height);
+        EXPECT_EQ(width, c.width / 2) << c.what;
+        EXPECT_EQ(height, c.height / 2) << c.what;
+    }
     EXPECT_EQ(g_ResolutionCalls, 4) << "the shell is asked only about its own screens";
     EXPECT_EQ(unrelated, 0);
 

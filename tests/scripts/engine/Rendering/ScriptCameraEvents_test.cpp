@@ -279,12 +279,18 @@ TEST_F(ScriptCameraEventsTest, TheDisplayListStartsWithOneDisplayAndFollowsTheSh
     EXPECT_EQ(Display_get_renderingWidth(first, nullptr), 0);
     EXPECT_EQ(Display_get_systemHeight(first, nullptr), 0);
 
-    // The shell's queries give each screen a rendering size; its list
-    // update recreates the managed list, the main screen first.
+    // The shell's queries give each screen a rendering size and a system
+    // size (its drawable, here twice what it renders at); its list update
+    // recreates the managed list, the main screen first.
     ShellDisplayQueries queries;
     queries.displayCount = [] { return int(UIScreen::screens().size()); };
     queries.displayAvailable = [](const UIScreen*) { return true; };
     queries.renderingResolution = [](const UIScreen*, int* width, int* height)
+    {
+        *width = 375;
+        *height = 667;
+    };
+    queries.systemResolution = [](const UIScreen*, int* width, int* height)
     {
         *width = 750;
         *height = 1334;
@@ -297,8 +303,8 @@ TEST_F(ScriptCameraEventsTest, TheDisplayListStartsWithOneDisplayAndFollowsTheSh
     Display* main = statics._mainDisplay;
     EXPECT_EQ(main, zarvik::ArrayAt<Display*>(statics.displays, 0));
     EXPECT_EQ(main->m_NativeDisplay, UIScreen::mainScreen().get());
-    EXPECT_EQ(Display_get_renderingWidth(main, nullptr), 750);
-    EXPECT_EQ(Display_get_renderingHeight(main, nullptr), 1334);
+    EXPECT_EQ(Display_get_renderingWidth(main, nullptr), 375);
+    EXPECT_EQ(Display_get_renderingHeight(main, nullptr), 667);
     EXPECT_EQ(Display_get_systemWidth(main, nullptr), 750);
     EXPECT_EQ(Display_get_systemHeight(main, nullptr), 1334);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"displays updated"}));

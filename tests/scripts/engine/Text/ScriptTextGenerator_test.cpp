@@ -273,6 +273,37 @@ TEST_F(ScriptTextGeneratorTest, AFontThatIsNotDynamicGeneratesAtItsOwnSizeAndWar
     TextGenerator_Dispose(generator, nullptr);
 }
 
+// A static font answers for its own glyphs only: a size override is refused
+// on each of the three lookups a found glyph takes and the size-0 glyph is
+// described, with the size kept as asked; it has no family names.
+TEST_F(ScriptTextGeneratorTest, AStaticFontsCharacterInfoRefusesSizesAndDescribesItsOwnGlyph)
+{
+    Font* font = Wrapper(MakeGridFont());
+    CharacterInfo info{};
+    {
+        LogCapture capture;
+        EXPECT_TRUE(Font_GetCharacterInfo(font, u'W', &info, 20, 0, nullptr));
+        EXPECT_EQ(capture.Count("Font size and style overrides are only supported for dynamic fonts."), 3u);
+    }
+    EXPECT_EQ(info.index, 'W');
+    EXPECT_EQ(info.size, 20) << "as asked";
+    EXPECT_EQ(info.style, 0);
+    EXPECT_FLOAT_EQ(info.width, 30.0f) << "the grid font's W";
+    EXPECT_FLOAT_EQ(info.vert.width, 30.0f);
+    EXPECT_FLOAT_EQ(info.vert.height, -12.0f);
+    {
+        LogCapture capture;
+        CharacterInfo untouched{};
+        untouched.index = -7;
+        EXPECT_FALSE(Font_GetCharacterInfo(font, u'\x01', &untouched, 0, 0, nullptr));
+        EXPECT_EQ(untouched.index, -7) << "a miss writes nothing";
+        EXPECT_EQ(capture.Count("Font size and style overrides"), 0u);
+    }
+    ZarvikArray* names = Font_get_fontNames(font, nullptr);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(zarvik_array_length(names), 0u);
+}
+
 TEST_F(ScriptTextGeneratorTest, TheGeneratorsListsAreFilledOncePerGeneration)
 {
     Font* font = Wrapper(MakeGridFont());
@@ -418,6 +449,7 @@ TEST_F(ScriptTextGeneratorTest, ARebuiltGlyphTextureReachesTheEventAndThenTheFon
     CharacterInfo info{};
     EXPECT_TRUE(Font_GetCharacterInfo(font, u'Q', &info, 48, 0, nullptr));
     EXPECT_EQ(info.index, 'Q');
+    EXPECT_EQ(info.size, 48) << "the font's own size finds the size-0 glyph and is reported as asked";
     EXPECT_GT(info.width, 0);
     EXPECT_FALSE(Font_GetCharacterInfo(font, u'Q', &info, 47, 0, nullptr)) << "not at that size";
 

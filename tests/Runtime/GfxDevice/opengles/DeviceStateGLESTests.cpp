@@ -8,6 +8,7 @@
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "tests/support/GfxDevice/ComputeTextureBinding.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 #include <gtest/gtest.h>
@@ -211,12 +212,8 @@ TEST_P(DeviceStateGLESTest, TexturesBoundForDrawingTakeOffTheSamplerComputeLeft)
 {
     const TextureID texture = quadrantTexture();
     const GLuint name = device->FindTexture(texture)->name;
-    const int dimension = 2, unit = 0, linearRepeat = 3;
-    device->UpdateComputeResources(ComputeDispatchResources{.textureCount = 1,
-                                                            .textures = &texture,
-                                                            .textureDimensions = &dimension,
-                                                            .textureUnits = &unit,
-                                                            .samplerKinds = &linearRepeat});
+    const int linearRepeat = 3;
+    BindComputeTexture(*device, texture, 0, linearRepeat);
     const DeviceTextureUnitsGLES& units = device->TextureUnits();
     ASSERT_NE(units.samplers[linearRepeat], 0u);
     ASSERT_EQ(queryInteger(GL_SAMPLER_BINDING), static_cast<GLint>(units.samplers[linearRepeat]));

@@ -294,6 +294,13 @@ void Playable::SetPlayState(int32_t state)
             GetInput(i).playable->SetPlayState(state);
 }
 
+void Playable::ForwardToInputs(void* a, void* b)
+{
+    for (int i = 0; i < GetInputCount(); ++i)
+        if (IsPlayableNode(GetInput(i).playable))
+            GetInput(i).playable->ForwardToInputs(a, b);
+}
+
 void Playable::DisconnectFromNeighbours()
 {
     // The neighbours' ports on the far side stop naming this node.

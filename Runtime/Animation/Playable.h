@@ -78,6 +78,9 @@ public:
     virtual double GetTime() const { return 0; }
     virtual void SetPlayState(int32_t state);
     virtual int32_t GetPlayState() const { return m_PlayState; }
+    // Passes the two values unchanged to every input that holds a node and
+    // does nothing itself; node classes keep this behaviour.
+    virtual void ForwardToInputs(void* a, void* b);
     virtual void ProcessFrame(int outputPort, const DirectorFrameData& frame, void* player);
     virtual void ReleaseGCHandle();
     virtual bool SetInputConnection(Playable* source, int port);

@@ -656,16 +656,14 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bin
         const TextureGLES* record = FindTexture(bindings[i].texture);
         if (bindings[i].unit < 0 || bindings[i].unit >= 32)
             continue;
-        // A texture the device does not know leaves no earlier one bound
-        // for the program to sample.
-        if (record == nullptr)
-        {
-            m_Layer.BindTextureOnUnit(bindings[i].unit, 0, 2);
-            continue;
-        }
         // A texture written by random writes is read behind a fetch barrier.
-        RequireBarrier(kBarrierTextureFetch, record->writeSerial);
-        m_Layer.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);
+        if (record != nullptr)
+            RequireBarrier(kBarrierTextureFetch, record->writeSerial);
+        // A texture the device does not know leaves no earlier one bound for
+        // the program to sample. A drawn texture samples with its own
+        // settings: a sampler object compute left on the unit comes off.
+        SetTextureGLES(bindings[i].unit, record != nullptr ? record->name : 0,
+                       record != nullptr ? record->dimension : 2, DeviceTextureUnitsGLES::kNoSampler);
     }
 }
 

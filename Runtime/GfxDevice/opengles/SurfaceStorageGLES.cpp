@@ -159,9 +159,15 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
     const int mips = (surface.flags & kSurfaceHasMips) ? CalculateMipMapCount(surface.width, surface.height, depth) : 1;
     TextureGLES& texture =
         device.CreateTextureStorage(surface.textureID, dimension, row, mips, surface.width, surface.height, depth);
+    if (!IsGLName(texture.name))
+        return false;
+    // Bound as the device binds a texture for drawing, on unit 0, so that
+    // the unit that happens to be active keeps the texture a draw put there
+    // and the device's record of its units stays true.
+    const TextureBinding unit0{0, -1, surface.textureID};
+    device.SetTextures(kShaderFragment, 1, &unit0);
     if (dimension == 2)
     {
-        layer.BindTexture(texture.name, 2);
         // Bilinear without mips until the texture's own settings are applied.
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -172,15 +178,14 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
     // texture at the surface's sample count; ES 2.0 knows the parameters only
     // with shadow samplers.
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) && IsGLName(texture.name) &&
+    if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) &&
         (surface.samples < 2 || caps.gles.hasTextureMultisample) && (layer.Level() >= 2 || caps.hasShadowSamplers))
     {
         const GLenum target = layer.Tables().textureTarget[dimension];
-        layer.BindTexture(texture.name, dimension);
         layer.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         layer.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
-    return IsGLName(texture.name);
+    return true;
 }
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)

@@ -63,6 +63,9 @@ int GetGlobalMaximumLOD()
 void SetGlobalMaximumLODValue(int lod)
 {
     g_GlobalMaximumLOD = lod;
+    // A level that was set is the level: the first shader made later must
+    // not put the start value back over it.
+    g_GlobalMaximumLODInitialized = true;
 }
 
 void InitGlobalMaximumLOD()

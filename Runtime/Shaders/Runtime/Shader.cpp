@@ -354,9 +354,10 @@ Prismel::RuntimeShader* Shader::GetDefaultRuntimeShader()
 
 void Shader::SetGlobalMaximumLOD(int lod)
 {
-    if (lod == ::GetGlobalMaximumLOD())
-        return;
+    const bool same = lod == ::GetGlobalMaximumLOD();
     SetGlobalMaximumLODValue(lod);
+    if (same)
+        return;
     dynamic_array<Object*> shaders(MemLabel::TempAlloc);
     Object::FindObjectsOfType(kClassShader, shaders);
     for (Object* object : shaders)

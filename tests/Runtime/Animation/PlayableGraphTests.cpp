@@ -144,6 +144,66 @@ TEST(PlayableGraph, ClearInputsKeepsTheOutputAndItsParent)
     EXPECT_EQ(Visited(parent, false).size(), 2u);
 }
 
+// Notes each call it gets and then keeps the forwarding of every node.
+class ForwardWatcher : public NativeOnly
+{
+public:
+    struct Call
+    {
+        const Playable* node;
+        void* a;
+        void* b;
+        bool operator==(const Call&) const = default;
+    };
+    explicit ForwardWatcher(std::vector<Call>* calls) : m_Calls(calls) {}
+    void ForwardToInputs(void* a, void* b) override
+    {
+        m_Calls->push_back({this, a, b});
+        Playable::ForwardToInputs(a, b);
+    }
+
+private:
+    std::vector<Call>* m_Calls;
+};
+
+TEST(PlayableGraph, ForwardingReachesEveryConnectedInputWithTheSameValues)
+{
+    std::vector<ForwardWatcher::Call> calls;
+    std::vector<std::unique_ptr<ForwardWatcher>> nodes;
+    auto add = [&]
+    {
+        nodes.push_back(std::make_unique<ForwardWatcher>(&calls));
+        return nodes.back().get();
+    };
+    ForwardWatcher* root = add();
+    ForwardWatcher* a = add();
+    ForwardWatcher* leaf = add();
+    ForwardWatcher* b = add();
+    ForwardWatcher* gone = add();
+    // Inputs of the root: a (weight 0), a port never filled, a port emptied
+    // again, and b (paused): weights and play states do not matter here.
+    ASSERT_TRUE(Playable::Connect(a, root, 0, -1));
+    ASSERT_TRUE(Playable::Connect(nullptr, root, 0, -1));
+    ASSERT_TRUE(Playable::Connect(gone, root, 0, -1));
+    Playable::DisconnectInput(root, 2);
+    ASSERT_TRUE(Playable::Connect(b, root, 0, -1));
+    ASSERT_TRUE(Playable::Connect(leaf, a, 0, -1));
+    Playable::SetInputWeight(root, 0, 0);
+    b->SetPlayState(Playable::kPaused);
+    ASSERT_EQ(root->GetInputCount(), 4);
+
+    int first = 0, second = 0;
+    root->ForwardToInputs(&first, &second);
+    const std::vector<ForwardWatcher::Call> expected = {
+        {root, &first, &second}, {a, &first, &second}, {leaf, &first, &second}, {b, &first, &second}};
+    EXPECT_EQ(calls, expected);
+
+    // A leaf forwards to nothing.
+    calls.clear();
+    leaf->ForwardToInputs(nullptr, &first);
+    EXPECT_EQ(calls, (std::vector<ForwardWatcher::Call>{{leaf, nullptr, &first}}));
+}
+
 TEST(PlayableGraph, TraversalFollowsWeightsAndHashesTheWiring)
 {
     Graph graph;

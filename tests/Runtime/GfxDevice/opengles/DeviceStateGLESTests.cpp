@@ -8,6 +8,7 @@
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "tests/support/GfxDevice/ComputeTextureBinding.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,71 @@ TEST_P(DeviceStateGLESTest, TextureBindingsRecordUnitsAndBindTheSamplerOfTheirKi
     device->SetTextureGLES(2, first, 2, 1);
     EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
     EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(first));
+}
+
+// A texture bound for drawing is sampled with its own filter and wrap: a
+// sampler object that compute resources left on the unit is taken off.
+TEST_P(DeviceStateGLESTest, TexturesBoundForDrawingTakeOffTheSamplerComputeLeft)
+{
+    const TextureID texture = quadrantTexture();
+    const GLuint name = device->FindTexture(texture)->name;
+    const int linearRepeat = 3;
+    BindComputeTexture(*device, texture, 0, linearRepeat);
+    const DeviceTextureUnitsGLES& units = device->TextureUnits();
+    ASSERT_NE(units.samplers[linearRepeat], 0u);
+    ASSERT_EQ(queryInteger(GL_SAMPLER_BINDING), static_cast<GLint>(units.samplers[linearRepeat]));
+
+    const TextureBinding binding{0, -1, texture};
+    device->SetTextures(kShaderFragment, 1, &binding);
+    EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(name));
+    EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), 0);
+    EXPECT_EQ(units.names[0], name);
+    EXPECT_EQ(units.samplerKinds[0], DeviceTextureUnitsGLES::kNoSampler);
+}
+
+// A new render surface's texture is bound on unit 0 as any texture the
+// device binds for drawing; the unit that happened to be active keeps what
+// a draw bound there.
+TEST_P(DeviceStateGLESTest, ANewSurfaceTextureTakesUnitZeroAndLeavesTheActiveUnitAlone)
+{
+    const TextureID drawn = quadrantTexture();
+    const GLuint drawnName = device->FindTexture(drawn)->name;
+    const struct
+    {
+        const char* what;
+        bool colour;
+        int dimension;
+        uint32_t flags;
+    } cases[] = {
+        {"colour texture", true, 2, 0},
+        {"colour cube map", true, 4, 0},
+        {"shadow map", false, 2, kSurfaceDepthCompare},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const TextureBinding onUnit1{1, -1, drawn};
+        device->SetTextures(kShaderFragment, 1, &onUnit1);
+        ASSERT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+        const TextureID id = device->CreateTextureID();
+        RenderSurfaceHandle surface = c.colour
+                                          ? device->CreateRenderColorSurface(id, 8, 8, 1, 1, c.dimension, 0, c.flags)
+                                          : device->CreateRenderDepthSurface(id, 8, 8, 1, c.dimension, 2, c.flags);
+        ASSERT_NE(surface.object, nullptr);
+        const TextureGLES* record = device->FindTexture(id);
+        ASSERT_NE(record, nullptr);
+        const GLenum binding = c.dimension == 4 ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D;
+        EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+        EXPECT_EQ(queryInteger(binding), static_cast<GLint>(record->name));
+        EXPECT_EQ(device->TextureUnits().names[0], record->name);
+        // Looked at on unit 1 behind the call layer, which finds GL as it left it.
+        const GLint active = queryInteger(GL_ACTIVE_TEXTURE);
+        device->Layer().gl.glActiveTexture(GL_TEXTURE1);
+        EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(drawnName));
+        device->Layer().gl.glActiveTexture(static_cast<GLenum>(active));
+        device->DestroyRenderSurface(surface);
+    }
 }
 
 TEST_P(DeviceStateGLESTest, UseProgramSkipsTheProgramAlreadyInUse)

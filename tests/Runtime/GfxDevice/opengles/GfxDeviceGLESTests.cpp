@@ -26,6 +26,7 @@
 #include "platform/gles/RGBAImage.h"
 #include "tests/support/Log/LogCapture.h"
 
+#include "tests/support/GfxDevice/ComputeTextureBinding.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GLESScene/GLESScene.h"
 
@@ -336,6 +337,24 @@ protected:
 // Only ES 3 has float and multisampled targets and uniform blocks.
 class GfxDeviceDrawES3Test : public GfxDeviceDrawTest
 {
+protected:
+    // Draws the built program over an 8 x 8 target with the texture as
+    // _MainTex and the tint, and reads the target back.
+    RGBAImage drawTinted(TextureID texture, const Vector4f& tint)
+    {
+        buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+        target(colourSurface(8));
+        clear(DeviceColour{0, 0, 0, 255});
+        device_->SetProjectionMatrix(Matrix4x4f::identity);
+        device_->SetViewMatrix(Matrix4x4f::identity);
+        device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+        ShaderPropertySheet sheet(MemLabel::Default);
+        sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Tint")), tint, false);
+        sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), texture, 2);
+        bindProgram(sheet);
+        draw({quadRange(0)});
+        return read(8);
+    }
 };
 
 std::string DrawPathName(const ::testing::TestParamInfo<DrawPath>& info)
@@ -1477,23 +1496,28 @@ TEST_P(GfxDeviceDrawES3Test, MatricesTheLastProgramSkippedReachTheNextProgramTha
     readerOutput.params = nullptr;
 }
 
+// Samples _MainTex at the vertex's x and y and tints it; the matrix and
+// the tint live in a uniform block.
+const char* const kTintedTextureProgram =
+    "#version 300 es\n"
+    "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; mediump vec4 _Tint; };\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "out highp vec2 uv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_POSITION0.xy; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform mediump sampler2D _MainTex;\n"
+    "in highp vec2 uv;\n"
+    "out mediump vec4 colour;\n"
+    "void main() { colour = texture(_MainTex, uv) * _Tint; }\n"
+    "#endif\n";
+
 TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
 {
     // The matrix and the tint live in a uniform block; the texture block of
     // the parameter buffer follows the block's values.
-    buildProgram("#version 300 es\n"
-                 "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; mediump vec4 _Tint; };\n"
-                 "#ifdef VERTEX\n"
-                 "in highp vec4 in_POSITION0;\n"
-                 "out highp vec2 uv;\n"
-                 "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_POSITION0.xy; }\n"
-                 "#endif\n"
-                 "#ifdef FRAGMENT\n"
-                 "uniform mediump sampler2D _MainTex;\n"
-                 "in highp vec2 uv;\n"
-                 "out mediump vec4 colour;\n"
-                 "void main() { colour = texture(_MainTex, uv) * _Tint; }\n"
-                 "#endif\n");
+    buildProgram(kTintedTextureProgram);
     const GpuProgramParameters& parameters = *output_.params;
     ASSERT_EQ(parameters.constantBuffers.size(), 1u);
     ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
@@ -1505,21 +1529,29 @@ TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     const TextureID texture = device_->CreateTextureID();
     const uint8_t texel[4] = {0, 255, 255, 255};
     device_->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, 4, 1, 0, 0);
-    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
-    target(colourSurface(8));
-    clear(kDeviceBlack);
-    device_->SetProjectionMatrix(Matrix4x4f::identity);
-    device_->SetViewMatrix(Matrix4x4f::identity);
-    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
-    ShaderPropertySheet sheet(MemLabel::Default);
-    sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Tint")), Vector4f(1, 0.5f, 1, 1), false);
-    sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), texture, 2);
-    bindProgram(sheet);
-    draw({quadRange(0)});
-    const DeviceColour pixel = at(read(8), 4, 4);
+    const DeviceColour pixel = at(drawTinted(texture, Vector4f(1, 0.5f, 1, 1)), 4, 4);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 255);
+    device_->DeleteTexture(texture);
+}
+
+// A texture drawn after a compute dispatch samples with its own filter and
+// wrap, not with the sampler object the dispatch bound on the same unit.
+TEST_P(GfxDeviceDrawES3Test, ATextureDrawnAfterComputeSamplesWithItsOwnSettings)
+{
+    buildProgram(kTintedTextureProgram);
+    // Red then blue, sampled by points and clamped: every pixel left of the
+    // middle reads red.
+    const TextureID texture = device_->CreateTextureID();
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    device_->UploadTexture2D(texture, 2, texels, sizeof(texels), 2, 1, 4, 1, 0, 0);
+    device_->SetTextureParams(texture, 2, 0, 1, 0, 0, false, 0);
+    BindComputeTexture(*device_, texture, 0, 3); // linear, repeated
+    // Pixel 3 samples at u = -0.125: clamped, the red texel; repeated and
+    // blended, a quarter red and three quarters blue.
+    const DeviceColour pixel = at(drawTinted(texture, Vector4f(1, 1, 1, 1)), 3, 4);
+    EXPECT_EQ(pixel, (DeviceColour{255, 0, 0, 255}));
     device_->DeleteTexture(texture);
 }
 

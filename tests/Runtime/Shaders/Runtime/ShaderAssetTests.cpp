@@ -86,6 +86,31 @@ TEST_F(ShaderAssetTest, CompiledProgramsLoadByIndexAndTheLevelOfDetailPicksTheSu
     EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
 }
 
+// The level of detail starts unlimited once the shader system starts; a
+// level set before the first shader is made is the one that shader meets.
+TEST_F(ShaderAssetTest, ALevelOfDetailSetBeforeTheFirstShaderIsKept)
+{
+    const ShaderAssetBuilder programs = CompiledPrograms();
+    Shader::CleanupClass();
+    Shader::SetGlobalMaximumLOD(200);
+    Shader* shader = Make(kCompiledText, &programs);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 200);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
+
+    // Setting the level it already has keeps it too.
+    Shader::CleanupClass();
+    Shader::SetGlobalMaximumLOD(200);
+    shader = Make(kCompiledText, &programs);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 200);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
+
+    // With nothing set after the shader system stopped, it starts unlimited.
+    Shader::CleanupClass();
+    shader = Make(kCompiledText, &programs);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 0x7FFFFFFF);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
+}
+
 TEST_F(ShaderAssetTest, TheBestVariantIsDrawnAndABrokenOneIsRetiredToTheErrorShader)
 {
     ShaderAssetBuilder programs = CompiledPrograms();

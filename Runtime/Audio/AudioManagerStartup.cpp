@@ -7,7 +7,7 @@
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioPluginHost.h"
-#include "Runtime/Audio/AudioScriptingClasses.h"
+#include "Runtime/Audio/ScriptingClasses/AudioScriptingClasses.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"

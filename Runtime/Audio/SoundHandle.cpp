@@ -97,8 +97,10 @@ SoundHandle::Instance::~Instance()
     // Voices that never started are deleted here; the others are stopped,
     // and a stopped voice whose end has not come back yet is cut loose from
     // its channel first, so that a later end callback finds nothing.
+    AudioLoopGuard guard(__FILE__, __LINE__);
     while (!m_Channels.empty())
     {
+        guard.Check();
         SoundChannelInstance* voice = m_Channels.Front()->GetOwner();
         if (!voice->m_StoppedWhilePending)
         {

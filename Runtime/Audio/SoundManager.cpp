@@ -224,9 +224,13 @@ SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance
     FMOD::Sound* sound = instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
     if (sound == nullptr)
         return SoundHandle();
+    AudioLoopGuard guard(__FILE__, __LINE__);
     for (AudioListNode<SoundHandle::Instance>* node = m_Loaded.Front(); node != nullptr; node = node->GetNext())
+    {
+        guard.Check();
         if (node->GetOwner()->m_Sound == sound && node->GetOwner()->GetRecord() != nullptr)
             return SoundHandle(node->GetOwner());
+    }
     instance->m_Sound = sound;
     instance->m_FSB = nullptr;
     instance->m_Clip = clip;

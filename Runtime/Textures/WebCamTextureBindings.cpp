@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Audio/ScriptingClasses/AudioScriptingClasses.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -107,7 +108,7 @@ bool WebCamTexture_Get_Custom_PropDidUpdateThisFrame(ScriptingObjectPtr self)
 
 ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices()
 {
-    ScriptingClassPtr deviceClass = GetScriptingClass("KovexEngine.dll", "KovexEngine", "WebCamDevice");
+    ScriptingClassPtr deviceClass = GetAudioScriptingClasses().webCamDevice;
     if (deviceClass == nullptr)
         return nullptr;
     const std::vector<WebCamDevice> devices = GetWebCamDevices();

@@ -16,6 +16,6 @@ void WebCamTexture_Set_Custom_PropRequestedFPS(ScriptingObjectPtr self, float fp
 void WebCamTexture_Set_Custom_PropRequestedWidth(ScriptingObjectPtr self, int width);
 void WebCamTexture_Set_Custom_PropRequestedHeight(ScriptingObjectPtr self, int height);
 bool WebCamTexture_Get_Custom_PropDidUpdateThisFrame(ScriptingObjectPtr self);
-// One KovexEngine.WebCamDevice per camera, in enumeration order; null
-// without the managed type.
+// One KovexEngine.WebCamDevice per camera, in enumeration order, of the
+// class the audio scripting classes hold; null without that class.
 ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Audio/ScriptingClasses/AudioScriptingClasses.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -46,6 +47,24 @@ protected:
     VirtualClock clock;
     ScopedCameraFrameTextures frameTextures;
 };
+
+// The camera list is made of the class the audio scripting classes hold,
+// the one record of the engine's webcam device class.
+TEST_F(ScriptWebCamTextureTest, TheCameraListIsMadeOfTheClassTheAudioScriptingClassesHold)
+{
+    AudioScriptingClasses& classes = GetAudioScriptingClasses();
+    const ScriptingClassPtr deviceClass = classes.webCamDevice;
+    ASSERT_NE(deviceClass, nullptr) << "looked up in the engine assembly";
+    ZarvikArray* devices = WebCamTexture_get_devices(nullptr, nullptr);
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(zarvik_object_get_class(&devices->header), zarvik_array_class_get(deviceClass, 1));
+
+    // None in the record: no list, though the engine assembly has the class.
+    classes.webCamDevice = nullptr;
+    devices = WebCamTexture_get_devices(nullptr, nullptr);
+    classes.webCamDevice = deviceClass;
+    EXPECT_EQ(devices, nullptr);
+}
 
 TEST_F(ScriptWebCamTextureTest, AScriptsWebCamTextureShowsTheKitsCameraFrameByFrame)
 {

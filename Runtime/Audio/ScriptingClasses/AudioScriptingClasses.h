@@ -1,7 +1,8 @@
-// The managed entry points audio calls into, looked up once in the engine
-// assembly and again whenever the scripting manager refills its class
-// caches: the audio manager tells scripts of a configuration change
-// through one of them.
+// The managed entry points audio calls into, and the webcam device class,
+// looked up once in the engine assembly and again whenever the scripting
+// manager refills its class caches: the audio manager tells scripts of a
+// configuration change through one of them, and the webcam device list
+// builds its managed array with the class.
 #pragma once
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -14,6 +15,7 @@ struct AudioScriptingClasses
     ScriptingMethodPtr invokePCMSetPositionCallback = nullptr;
     // AudioSettings.InvokeOnAudioConfigurationChanged(bool).
     ScriptingMethodPtr invokeOnAudioConfigurationChanged = nullptr;
+    // KovexEngine.WebCamDevice.
     ScriptingClassPtr webCamDevice = nullptr;
 };
 

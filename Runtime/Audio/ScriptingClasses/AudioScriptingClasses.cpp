@@ -1,4 +1,4 @@
-#include "Runtime/Audio/AudioScriptingClasses.h"
+#include "Runtime/Audio/ScriptingClasses/AudioScriptingClasses.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingClasses.h"

@@ -2,13 +2,16 @@
 
 #include <memory>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 
 namespace
 {
 std::unique_ptr<PhysicsWorld> g_PhysicsWorld;
+physicskit::Foundation* g_Foundation = nullptr;
 
 constexpr uint32_t kNoCollisionsBit = 16;
 
@@ -62,6 +65,13 @@ PhysicsWorld* GetPhysicsWorld()
 
 void CreatePhysicsWorld()
 {
+    g_Foundation =
+        physicskit::CreateFoundation(physicskit::kKitVersion, GetPhysicsAllocator(), GetPhysicsErrorStream());
+    if (g_Foundation == nullptr)
+    {
+        ReportDebugMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogSeriousError, 0);
+        return;
+    }
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
     g_PhysicsWorld->scene.SetContinuousFilter(&PairDetectsContinuously);
@@ -71,13 +81,17 @@ void CreatePhysicsWorld()
 
 void DestroyPhysicsWorld()
 {
-    if (g_PhysicsWorld == nullptr)
-        return;
-    // Controllers go before the scene they stand in.
-    g_PhysicsWorld->controllers.reset();
-    ReleaseVehicleSupport(*g_PhysicsWorld);
-    ReleaseClothScene(*g_PhysicsWorld);
-    g_PhysicsWorld.reset();
+    if (g_PhysicsWorld != nullptr)
+    {
+        // Controllers go before the scene they stand in.
+        g_PhysicsWorld->controllers.reset();
+        ReleaseVehicleSupport(*g_PhysicsWorld);
+        ReleaseClothScene(*g_PhysicsWorld);
+        g_PhysicsWorld.reset();
+    }
+    // The foundation goes last.
+    physicskit::ReleaseFoundation(g_Foundation);
+    g_Foundation = nullptr;
 }
 
 void RemoveTriggerPairsOf(const Collider& collider)

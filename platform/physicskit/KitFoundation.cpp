@@ -28,7 +28,8 @@ void* RoutedAlloc(size_t size) {
     Foundation* foundation = g_Foundation.load(std::memory_order_acquire);
     AllocatorCallback* owner = foundation != nullptr ? &foundation->allocator : nullptr;
     void* block = owner != nullptr ? owner->Allocate(size + kBlockHeaderSize, "Bullet", __FILE__, __LINE__)
-                                   : std::aligned_alloc(kBlockHeaderSize, (size + 2 * kBlockHeaderSize - 1) & ~(kBlockHeaderSize - 1));
+                                   : std::aligned_alloc(kBlockHeaderSize,
+                                                        (size + 2 * kBlockHeaderSize - 1) & ~(kBlockHeaderSize - 1));
     if (block == nullptr) {
         ReportKitError(kErrorOutOfMemory, "The kit could not allocate memory", __FILE__, __LINE__);
         return nullptr;
@@ -40,10 +41,8 @@ void* RoutedAlloc(size_t size) {
 void RoutedFree(void* ptr) {
     if (ptr == nullptr) return;
     void* block = static_cast<char*>(ptr) - kBlockHeaderSize;
-    if (AllocatorCallback* owner = *static_cast<AllocatorCallback**>(block))
-        owner->Deallocate(block);
-    else
-        std::free(block);
+    if (AllocatorCallback* owner = *static_cast<AllocatorCallback**>(block)) owner->Deallocate(block);
+    else std::free(block);
 }
 }  // namespace
 

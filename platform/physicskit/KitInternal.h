@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/physicskit/Foundation.h"
+#include "platform/physicskit/KitTasks.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 namespace physicskit {
@@ -131,5 +132,8 @@ struct Scene::Impl {
     int addedSinceBalance = 0;  // actors added since the broad phase's trees were rebuilt
     // Trigger pairs that lost a shape since the last step.
     std::vector<TriggerPair> removedTriggerPairs;
+    TaskManager tasks;
+    StepTask stepTask;
+    bool resultsPending = false;  // a step was started and its results not fetched
 };
 }  // namespace physicskit

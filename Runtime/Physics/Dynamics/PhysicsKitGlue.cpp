@@ -1,5 +1,8 @@
 #include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 
+#include <thread>
+
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
@@ -8,6 +11,16 @@ namespace
 // Static so that they outlive every kit block and every kit thread.
 ErrorStream g_ErrorStream;
 NovodexAllocator g_Allocator;
+PhysxJobDispatcher g_JobDispatcher;
+CompletionTask g_SceneCompletionTask;
+CompletionTask g_ClothCompletionTask;
+
+void RunKitTask(void* userData)
+{
+    auto* task = static_cast<physicskit::BaseTask*>(userData);
+    task->Run();
+    task->Release();
+}
 } // namespace
 
 void ErrorStream::ReportError(physicskit::ErrorCode code, const char* message, const char* file, int line)
@@ -39,4 +52,46 @@ ErrorStream& GetPhysicsErrorStream()
 NovodexAllocator& GetPhysicsAllocator()
 {
     return g_Allocator;
+}
+
+void PhysxJobDispatcher::SubmitTask(physicskit::BaseTask& task)
+{
+    // The kit tracks its tasks' completion itself: the fence is not waited on.
+    JobFence fence;
+    ScheduleJob(fence, &RunKitTask, &task, kJobScheduleRunAtOnce);
+}
+
+uint32_t PhysxJobDispatcher::GetWorkerCount() const
+{
+    return GetJobQueueThreadCount();
+}
+
+void CompletionTask::Prepare(physicskit::TaskManager& manager)
+{
+    SetContinuation(manager, nullptr);
+    m_Done.store(0, std::memory_order_release);
+}
+
+void RunQueuedJobsUntilDone(const CompletionTask& completion)
+{
+    // The main thread lends itself to the kit's jobs (and any others)
+    // instead of sleeping on the step.
+    while (!completion.IsDone())
+        if (!ExecuteOneQueuedJob())
+            std::this_thread::yield();
+}
+
+PhysxJobDispatcher& GetPhysicsJobDispatcher()
+{
+    return g_JobDispatcher;
+}
+
+CompletionTask& GetSceneCompletionTask()
+{
+    return g_SceneCompletionTask;
+}
+
+CompletionTask& GetClothCompletionTask()
+{
+    return g_ClothCompletionTask;
 }

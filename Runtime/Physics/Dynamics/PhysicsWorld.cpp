@@ -73,6 +73,7 @@ void CreatePhysicsWorld()
         return;
     }
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
+    g_PhysicsWorld->scene.SetCpuDispatcher(&GetPhysicsJobDispatcher());
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
     g_PhysicsWorld->scene.SetContinuousFilter(&PairDetectsContinuously);
     g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(g_PhysicsWorld->scene);

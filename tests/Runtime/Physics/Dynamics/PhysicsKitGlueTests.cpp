@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "platform/physicskit/Foundation.h"
 #include "platform/physicskit/PhysicsKit.h"
+#include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace
@@ -171,4 +174,71 @@ TEST(PhysicsKitGlue, AKitThatCannotStartLeavesPhysicsOffAndSaysSo)
     CreatePhysicsWorld();
     ASSERT_NE(GetPhysicsWorld(), nullptr);
     GetPhysicsManagerPtr()->AwakeAfterLoad(0);
+}
+
+namespace
+{
+// Records that it ran and was released, in order; its continuation is a
+// completion task the test waits on.
+class RecordingTask : public physicskit::LightCpuTask
+{
+public:
+    void Run() override { steps.push_back("run"); }
+    const char* GetName() const override { return "recording"; }
+    void Release() override
+    {
+        steps.push_back("release");
+        LightCpuTask::Release();
+    }
+    std::vector<std::string> steps;
+};
+
+void SubmitThroughTheEngineAndWait()
+{
+    physicskit::TaskManager manager;
+    manager.SetDispatcher(&GetPhysicsJobDispatcher());
+    CompletionTask done;
+    done.Prepare(manager);
+    RecordingTask task;
+    task.SetContinuation(manager, &done);
+    done.RemoveReference();
+    task.RemoveReference(); // ready: handed to the job queue
+    RunQueuedJobsUntilDone(done);
+    EXPECT_TRUE(done.IsDone());
+    EXPECT_EQ(task.steps, (std::vector<std::string>{"run", "release"}));
+    EXPECT_EQ(done.GetReference(), 0);
+}
+} // namespace
+
+TEST(PhysicsKitGlue, KitTasksRunAsEngineJobsOnTheQueueOrWithoutOne)
+{
+    EXPECT_EQ(GetPhysicsJobDispatcher().GetWorkerCount(), GetJobQueueThreadCount());
+    SubmitThroughTheEngineAndWait();
+    // Two workers on any machine, one processor included.
+    CreateJobQueue("Physics test jobs", "Physics test worker", 2);
+    EXPECT_EQ(GetPhysicsJobDispatcher().GetWorkerCount(), 2u);
+    SubmitThroughTheEngineAndWait();
+    DestroyJobQueue();
+}
+
+TEST(PhysicsKitGlue, TheFixedStepRunsTheSceneThroughTheJobDispatcherAndItsCompletionTask)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->scene.GetCpuDispatcher(), &GetPhysicsJobDispatcher());
+    EXPECT_STREQ(GetSceneCompletionTask().GetName(), "Completion Task");
+    EXPECT_NE(&GetSceneCompletionTask(), &GetClothCompletionTask());
+    CreateJobQueue("Physics test jobs", "Physics test worker", 2);
+    PhysicsBox ground = MakeBox("ground", {0, 0, 0}, {10, 1, 10}, false);
+    PhysicsBox box = MakeBox("box", {0, 3, 0}, {1, 1, 1}, true);
+    StepPhysics(50);
+    DestroyJobQueue();
+    EXPECT_TRUE(GetSceneCompletionTask().IsDone());
+    EXPECT_EQ(GetSceneCompletionTask().GetReference(), 0);
+    EXPECT_EQ(GetSceneCompletionTask().GetTaskManager(), &world->scene.GetTaskManager());
+    EXPECT_LT(box.transform->GetPosition().y, 3.0f);
+    EXPECT_GT(box.transform->GetPosition().y, 0.5f); // resting on the ground, not through it
+    DestroyBody(box);
+    DestroyBody(ground);
+    StepPhysics();
 }

@@ -12,6 +12,47 @@ namespace
 {
 std::unique_ptr<PhysicsWorld> g_PhysicsWorld;
 physicskit::Foundation* g_Foundation = nullptr;
+physicskit::Physics* g_KitPhysics = nullptr;
+physicskit::Cooking* g_Cooking = nullptr;
+bool g_OpenedExtensions = false;
+bool g_OpenedVehicleSdk = false;
+
+// The kit's remaining start-up steps after the foundation; false when
+// physics stays off.
+bool StartKitObjects()
+{
+    const physicskit::TolerancesScale scale; // length 1, mass 1000, speed 10
+    g_KitPhysics = physicskit::CreatePhysics(physicskit::kKitVersion, g_Foundation, scale);
+    if (g_KitPhysics == nullptr)
+    {
+        ReportDebugMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogSeriousError, 0);
+        return false;
+    }
+    g_OpenedExtensions = physicskit::InitExtensions(*g_KitPhysics);
+    if (!g_OpenedExtensions)
+        ReportDebugMessage("PxInitExtensions failed!", 0, __FILE__, __LINE__, kLogSeriousError, 0);
+    physicskit::CookingParams cooking;
+    cooking.scale = scale;
+    g_Cooking = physicskit::CreateCooking(physicskit::kKitVersion, g_Foundation, cooking);
+    g_OpenedVehicleSdk = physicskit::InitVehicleSdk(*g_KitPhysics);
+    return true;
+}
+
+// In the reverse order of start-up; the foundation goes last.
+void ReleaseKitObjects()
+{
+    physicskit::ReleaseCooking(g_Cooking);
+    g_Cooking = nullptr;
+    if (g_OpenedExtensions)
+        physicskit::CloseExtensions();
+    if (g_OpenedVehicleSdk)
+        physicskit::CloseVehicleSdk();
+    g_OpenedExtensions = g_OpenedVehicleSdk = false;
+    physicskit::ReleasePhysics(g_KitPhysics);
+    g_KitPhysics = nullptr;
+    physicskit::ReleaseFoundation(g_Foundation);
+    g_Foundation = nullptr;
+}
 
 constexpr uint32_t kNoCollisionsBit = 16;
 
@@ -63,6 +104,16 @@ PhysicsWorld* GetPhysicsWorld()
     return g_PhysicsWorld.get();
 }
 
+physicskit::Physics* GetKitPhysics()
+{
+    return g_KitPhysics;
+}
+
+physicskit::Cooking* GetKitCooking()
+{
+    return g_Cooking;
+}
+
 void CreatePhysicsWorld()
 {
     g_Foundation =
@@ -72,6 +123,8 @@ void CreatePhysicsWorld()
         ReportDebugMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogSeriousError, 0);
         return;
     }
+    if (!StartKitObjects())
+        return;
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
     g_PhysicsWorld->scene.SetCpuDispatcher(&GetPhysicsJobDispatcher());
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
@@ -90,9 +143,7 @@ void DestroyPhysicsWorld()
         ReleaseClothScene(*g_PhysicsWorld);
         g_PhysicsWorld.reset();
     }
-    // The foundation goes last.
-    physicskit::ReleaseFoundation(g_Foundation);
-    g_Foundation = nullptr;
+    ReleaseKitObjects();
 }
 
 void RemoveTriggerPairsOf(const Collider& collider)

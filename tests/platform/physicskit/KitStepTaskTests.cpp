@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,19 +30,28 @@ public:
     std::vector<BaseTask*> queued;
 };
 
-// Runs each task on a thread of its own.
+// Runs each task on a thread of its own; tasks made ready on those threads
+// are submitted from them.
 class ThreadDispatcher : public CpuDispatcher {
 public:
-    ~ThreadDispatcher() override {
-        for (std::thread& thread : threads) thread.join();
-    }
+    ~ThreadDispatcher() override { JoinAll(); }
     void SubmitTask(BaseTask& task) override {
+        std::lock_guard<std::mutex> lock(mutex);
         threads.emplace_back([&task] {
             task.Run();
             task.Release();
         });
     }
     uint32_t GetWorkerCount() const override { return 1; }
+    void JoinAll() {
+        std::vector<std::thread> started;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            started.swap(threads);
+        }
+        for (std::thread& thread : started) thread.join();
+    }
+    std::mutex mutex;
     std::vector<std::thread> threads;
 };
 
@@ -123,8 +133,9 @@ TEST(KitStepTask, AStepOnAnotherThreadIsFetchedWhenItEnds) {
         completion.RemoveReference();
         EXPECT_TRUE(scene.FetchResults(true));
         EXPECT_EQ(scene.GetContactPairs().size(), 1u);
-        for (std::thread& thread : dispatcher.threads) thread.join();
-        dispatcher.threads.clear();
+        // The step's thread submits the completion before it ends.
+        dispatcher.JoinAll();
+        dispatcher.JoinAll();
         EXPECT_TRUE(completion.done);
     }
 }

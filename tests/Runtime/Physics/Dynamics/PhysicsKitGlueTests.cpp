@@ -21,6 +21,7 @@
 #include "platform/physicskit/Foundation.h"
 #include "platform/physicskit/PhysicsKit.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+#include "tests/platform/physicskit/HeapKitAllocator.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace
@@ -241,4 +242,67 @@ TEST(PhysicsKitGlue, TheFixedStepRunsTheSceneThroughTheJobDispatcherAndItsComple
     DestroyBody(box);
     DestroyBody(ground);
     StepPhysics();
+}
+
+TEST(PhysicsKitGlue, StartUpMakesTheKitsObjectsWithTheEnginesValuesAndShutDownReleasesThem)
+{
+    ASSERT_NE(GetPhysicsWorld(), nullptr);
+    ASSERT_NE(GetKitPhysics(), nullptr);
+    const physicskit::TolerancesScale& scale = physicskit::GetTolerances(*GetKitPhysics());
+    EXPECT_EQ(scale.length, 1.0f);
+    EXPECT_EQ(scale.mass, 1000.0f);
+    EXPECT_EQ(scale.speed, 10.0f);
+    EXPECT_TRUE(physicskit::ExtensionsOpen());
+    EXPECT_TRUE(physicskit::VehicleSdkOpen());
+    ASSERT_NE(GetKitCooking(), nullptr);
+    const physicskit::CookingParams& cooking = physicskit::GetCookingParams(*GetKitCooking());
+    EXPECT_EQ(cooking.scale.length, 1.0f);
+    EXPECT_EQ(cooking.skinWidth, 0.025f);
+    EXPECT_EQ(cooking.areaTestEpsilon, 0.06f);
+    EXPECT_EQ(cooking.meshSizePerformanceTradeOff, 0.55f);
+    EXPECT_FALSE(cooking.suppressRemapTable || cooking.buildAdjacency || cooking.preprocessMeshes);
+    EXPECT_EQ(cooking.hint, 0u);
+
+    DestroyPhysicsWorld();
+    EXPECT_EQ(GetKitPhysics(), nullptr);
+    EXPECT_EQ(GetKitCooking(), nullptr);
+    EXPECT_FALSE(physicskit::ExtensionsOpen());
+    EXPECT_FALSE(physicskit::VehicleSdkOpen());
+    CreatePhysicsWorld();
+    ASSERT_NE(GetPhysicsWorld(), nullptr);
+    GetPhysicsManagerPtr()->AwakeAfterLoad(0);
+}
+
+TEST(PhysicsKitGlue, ExtensionsThatCannotOpenAreReportedAndPhysicsRunsOn)
+{
+    DestroyPhysicsWorld();
+    {
+        // Left open by someone else: the engine's start cannot open them again.
+        NoErrors errors;
+        HeapKitAllocator allocator;
+        physicskit::Foundation* foundation = physicskit::CreateFoundation(physicskit::kKitVersion, allocator, errors);
+        physicskit::Physics* physics = physicskit::CreatePhysics(physicskit::kKitVersion, foundation, {});
+        ASSERT_NE(physics, nullptr);
+        ASSERT_TRUE(physicskit::InitExtensions(*physics));
+        physicskit::ReleasePhysics(physics);
+        physicskit::ReleaseFoundation(foundation);
+    }
+    {
+        LogCapture capture;
+        ModeRecorder modes;
+        CreatePhysicsWorld();
+        const std::vector<std::string> expected = {"The kit extensions are open already", "PxInitExtensions failed!"};
+        EXPECT_EQ(capture.Messages(), expected);
+        EXPECT_EQ(modes.Modes(), (std::vector<int>{kLogError, kLogSeriousError}));
+        EXPECT_NE(GetPhysicsWorld(), nullptr);
+        EXPECT_NE(GetKitPhysics(), nullptr);
+    }
+    // The engine closes only what it opened.
+    DestroyPhysicsWorld();
+    EXPECT_TRUE(physicskit::ExtensionsOpen());
+    physicskit::CloseExtensions();
+    CreatePhysicsWorld();
+    ASSERT_NE(GetPhysicsWorld(), nullptr);
+    EXPECT_TRUE(physicskit::ExtensionsOpen());
+    GetPhysicsManagerPtr()->AwakeAfterLoad(0);
 }

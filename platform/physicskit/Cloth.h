@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/physicskit/PhysicsKit.h"
+#include "platform/physicskit/Tasks.h"
 
 namespace physicskit {
 struct ClothParticle {
@@ -157,7 +158,12 @@ public:
     void AddCloth(Cloth& cloth);
     void RemoveCloth(Cloth& cloth);
     const std::vector<Cloth*>& GetCloths() const { return m_Cloths; }
+    // As the rigid-body scene's steps: a step of no time does nothing.
     void Simulate(float dt);
+    void Simulate(float dt, LightCpuTask* completion);
+    bool FetchResults(bool block = true);
+    void SetCpuDispatcher(CpuDispatcher* dispatcher);
+    TaskManager& GetTaskManager();
 
     struct Impl;
     Impl& GetImpl() const { return *m_Impl; }

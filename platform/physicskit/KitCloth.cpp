@@ -94,11 +94,15 @@ struct ClothScene::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    TaskManager tasks;
+    StepTask stepTask;
+    bool resultsPending = false;
 };
 
 ClothScene::ClothScene() : m_Impl(std::make_unique<Impl>()) { SetGravity(m_Gravity); }
 
 ClothScene::~ClothScene() {
+    m_Impl->stepTask.Wait(true);
     for (Cloth* cloth : std::vector<Cloth*>(m_Cloths)) RemoveCloth(*cloth);
 }
 
@@ -129,11 +133,36 @@ void ClothScene::RemoveCloth(Cloth& cloth) {
 }
 
 void ClothScene::Simulate(float dt) {
-    if (!(dt > 0)) return;
-    for (Cloth* cloth : m_Cloths) cloth->MoveToTarget();
-    m_Impl->world.stepSimulation(dt, 0, dt);
-    for (Cloth* cloth : m_Cloths) cloth->ApplyConstraints();
+    Simulate(dt, nullptr);
+    FetchResults(true);
 }
+
+void ClothScene::Simulate(float dt, LightCpuTask* completion) {
+    FetchResults(true);
+    if (!(dt > 0)) {
+        // Nothing to step: the completion is made ready all the same.
+        if (completion != nullptr) {
+            completion->AddReference();
+            completion->RemoveReference();
+        }
+        return;
+    }
+    for (Cloth* cloth : m_Cloths) cloth->MoveToTarget();
+    m_Impl->resultsPending = true;
+    Impl& impl = *m_Impl;
+    impl.stepTask.Start(impl.tasks, completion, [&impl, dt] { impl.world.stepSimulation(dt, 0, dt); });
+}
+
+bool ClothScene::FetchResults(bool block) {
+    if (!m_Impl->resultsPending) return true;
+    if (!m_Impl->stepTask.Wait(block)) return false;
+    m_Impl->resultsPending = false;
+    for (Cloth* cloth : m_Cloths) cloth->ApplyConstraints();
+    return true;
+}
+
+void ClothScene::SetCpuDispatcher(CpuDispatcher* dispatcher) { m_Impl->tasks.SetDispatcher(dispatcher); }
+TaskManager& ClothScene::GetTaskManager() { return m_Impl->tasks; }
 
 Cloth::Cloth(ClothScene& scene, const Pose& pose, const ClothFabric& fabric, const ClothParticle* particles)
     : m_Scene(scene), m_Impl(std::make_unique<Impl>()), m_Pose(pose), m_TargetPose(pose) {

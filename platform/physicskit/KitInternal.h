@@ -13,9 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/physicskit/Foundation.h"
+#include "platform/physicskit/KitTasks.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 namespace physicskit {
+// Bullet allocates through the kit from before any kit object is made: every
+// kit file includes this, so the routing is installed at static start-up.
+bool InstallAllocationRouting();
+inline const bool g_AllocationRoutingInstalled = InstallAllocationRouting();
+// To the foundation's error callback; dropped while there is none.
+void ReportKitError(ErrorCode code, const char* message, const char* file, int line);
+
 inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
@@ -123,5 +132,8 @@ struct Scene::Impl {
     int addedSinceBalance = 0;  // actors added since the broad phase's trees were rebuilt
     // Trigger pairs that lost a shape since the last step.
     std::vector<TriggerPair> removedTriggerPairs;
+    TaskManager tasks;
+    StepTask stepTask;
+    bool resultsPending = false;  // a step was started and its results not fetched
 };
 }  // namespace physicskit

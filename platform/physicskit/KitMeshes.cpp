@@ -96,8 +96,10 @@ public:
 
 HeightField* CreateHeightField(const HeightFieldDesc& desc) {
     const uint64_t sampleCount = uint64_t(desc.rows) * desc.columns;
-    if (desc.rows < 2 || desc.columns < 2 || desc.samples == nullptr || sampleCount > kMaxHeightFieldSamples)
+    if (desc.rows < 2 || desc.columns < 2 || desc.samples == nullptr || sampleCount > kMaxHeightFieldSamples) {
+        ReportKitError(kErrorInvalidParameter, "Height field description is invalid", __FILE__, __LINE__);
         return nullptr;
+    }
     auto field = std::make_unique<HeightField>();
     field->points.reserve(size_t(sampleCount) * 3);
     for (uint32_t r = 0; r < desc.rows; ++r)
@@ -156,7 +158,8 @@ bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* 
     return true;
 }
 
-ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount) {
+namespace {
+ConvexMesh* ReadConvexMesh(const uint8_t* bytes, size_t byteCount) {
     uint32_t points = 0, triangles = 0;
     if (!ReadHeader(bytes, byteCount, kConvexKind, points, triangles) || triangles != 0 ||
         points > uint32_t(kMaxConvexVertices))
@@ -171,7 +174,7 @@ ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount) {
     return mesh;
 }
 
-TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount) {
+TriangleMesh* ReadTriangleMesh(const uint8_t* bytes, size_t byteCount) {
     uint32_t points = 0, triangles = 0;
     if (!ReadHeader(bytes, byteCount, kTriangleKind, points, triangles) || triangles == 0) return nullptr;
     auto mesh = std::make_unique<TriangleMesh>();
@@ -198,6 +201,19 @@ TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount) {
                                                                 12, int(points), mesh->points.data(), 12);
     mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->arrays.get(), true);
     return mesh.release();
+}
+}  // namespace
+
+ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount) {
+    ConvexMesh* mesh = ReadConvexMesh(bytes, byteCount);
+    if (mesh == nullptr) ReportKitError(kErrorInvalidParameter, "Convex mesh data is invalid", __FILE__, __LINE__);
+    return mesh;
+}
+
+TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount) {
+    TriangleMesh* mesh = ReadTriangleMesh(bytes, byteCount);
+    if (mesh == nullptr) ReportKitError(kErrorInvalidParameter, "Triangle mesh data is invalid", __FILE__, __LINE__);
+    return mesh;
 }
 
 namespace {

@@ -78,6 +78,7 @@ Scene::Scene() : m_Impl(std::make_unique<Impl>()) {
 }
 
 Scene::~Scene() {
+    m_Impl->stepTask.Wait(true);
     for (Actor* actor : std::vector<Actor*>(m_Impl->actors)) RemoveActor(*actor);
 }
 
@@ -166,6 +167,25 @@ void Scene::ForgetShape(Shape& shape) {
 }
 
 void Scene::Simulate(float dt) {
+    Simulate(dt, nullptr);
+    FetchResults(true);
+}
+
+void Scene::SetCpuDispatcher(CpuDispatcher* dispatcher) { m_Impl->tasks.SetDispatcher(dispatcher); }
+CpuDispatcher* Scene::GetCpuDispatcher() const { return m_Impl->tasks.GetDispatcher(); }
+TaskManager& Scene::GetTaskManager() { return m_Impl->tasks; }
+
+bool Scene::FetchResults(bool block) {
+    if (!m_Impl->resultsPending) return true;
+    if (!m_Impl->stepTask.Wait(block)) return false;
+    m_Impl->resultsPending = false;
+    CollectPairs();
+    return true;
+}
+
+void Scene::Simulate(float dt, LightCpuTask* completion) {
+    // A step started before and not fetched is finished first.
+    FetchResults(true);
     BalanceBroadphase(*m_Impl);
     btContactSolverInfo& solver = m_Impl->world.getSolverInfo();
     int iterations = 0;
@@ -173,8 +193,9 @@ void Scene::Simulate(float dt) {
         if (actor->IsDynamic()) iterations = std::max(iterations, actor->GetSolverIterations());
     if (iterations > 0) solver.m_numIterations = std::clamp(iterations, 1, 100);
     solver.m_restitutionVelocityThreshold = std::max(m_BounceThreshold, 0.0f);
-    m_Impl->world.stepSimulation(dt, 0, dt);
-    CollectPairs();
+    m_Impl->resultsPending = true;
+    Impl& impl = *m_Impl;
+    impl.stepTask.Start(impl.tasks, completion, [&impl, dt] { impl.world.stepSimulation(dt, 0, dt); });
 }
 
 size_t Scene::AddContactPair(Shape* s0, Shape* s1, uint32_t events) {

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/physicskit/Tasks.h"
+
 namespace physicskit {
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -330,6 +332,18 @@ public:
     // Advances by dt; the pair lists then hold this step's events. Pairs
     // whose bodies both sleep (or are static) report nothing and stay touching.
     void Simulate(float dt);
+    // The step as a task handed to the dispatcher (run at once without
+    // one); `completion`, when given, holds a reference from the step and
+    // is made ready by it once the step has run. Nothing may change the
+    // scene until the results are fetched.
+    void Simulate(float dt, LightCpuTask* completion);
+    // Waits for the started step (unless `block` is false and it has not
+    // ended: false) and fills the pair lists with its events; true with no
+    // step started.
+    bool FetchResults(bool block = true);
+    void SetCpuDispatcher(CpuDispatcher* dispatcher);
+    CpuDispatcher* GetCpuDispatcher() const;
+    TaskManager& GetTaskManager();
     std::span<const ContactPair> GetContactPairs() const { return {m_ContactPairs.data(), m_ContactPairCount}; }
     const std::vector<TriggerPair>& GetTriggerPairs() const { return m_TriggerPairs; }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsModule.h"
+#include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Renderers/Skinning.h"
 
@@ -432,6 +433,7 @@ physicskit::ClothScene& GetClothScene()
     if (world->clothScene == nullptr)
     {
         world->clothScene = std::make_unique<physicskit::ClothScene>();
+        world->clothScene->SetCpuDispatcher(&GetPhysicsJobDispatcher());
         const PhysicsManager* manager = GetPhysicsManagerPtr();
         world->clothScene->SetGravity(manager != nullptr ? ToKit(manager->GetGravity()) : world->scene.GetGravity());
     }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
+#include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Skinning.h"
@@ -58,7 +59,7 @@ void ClothStep()
         return;
     }
     if (delta > 0.0f)
-        scene.Simulate(delta);
+        SimulateAndWait(scene, delta, GetClothCompletionTask());
     for (physicskit::Cloth* kitCloth : std::vector<physicskit::Cloth*>(scene.GetCloths()))
         if (auto* cloth = static_cast<Cloth*>(kitCloth->userData))
         {

@@ -2,13 +2,57 @@
 
 #include <memory>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 
 namespace
 {
 std::unique_ptr<PhysicsWorld> g_PhysicsWorld;
+physicskit::Foundation* g_Foundation = nullptr;
+physicskit::Physics* g_KitPhysics = nullptr;
+physicskit::Cooking* g_Cooking = nullptr;
+bool g_OpenedExtensions = false;
+bool g_OpenedVehicleSdk = false;
+
+// The kit's remaining start-up steps after the foundation; false when
+// physics stays off.
+bool StartKitObjects()
+{
+    const physicskit::TolerancesScale scale; // length 1, mass 1000, speed 10
+    g_KitPhysics = physicskit::CreatePhysics(physicskit::kKitVersion, g_Foundation, scale);
+    if (g_KitPhysics == nullptr)
+    {
+        ReportDebugMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogSeriousError, 0);
+        return false;
+    }
+    g_OpenedExtensions = physicskit::InitExtensions(*g_KitPhysics);
+    if (!g_OpenedExtensions)
+        ReportDebugMessage("PxInitExtensions failed!", 0, __FILE__, __LINE__, kLogSeriousError, 0);
+    physicskit::CookingParams cooking;
+    cooking.scale = scale;
+    g_Cooking = physicskit::CreateCooking(physicskit::kKitVersion, g_Foundation, cooking);
+    g_OpenedVehicleSdk = physicskit::InitVehicleSdk(*g_KitPhysics);
+    return true;
+}
+
+// In the reverse order of start-up; the foundation goes last.
+void ReleaseKitObjects()
+{
+    physicskit::ReleaseCooking(g_Cooking);
+    g_Cooking = nullptr;
+    if (g_OpenedExtensions)
+        physicskit::CloseExtensions();
+    if (g_OpenedVehicleSdk)
+        physicskit::CloseVehicleSdk();
+    g_OpenedExtensions = g_OpenedVehicleSdk = false;
+    physicskit::ReleasePhysics(g_KitPhysics);
+    g_KitPhysics = nullptr;
+    physicskit::ReleaseFoundation(g_Foundation);
+    g_Foundation = nullptr;
+}
 
 constexpr uint32_t kNoCollisionsBit = 16;
 
@@ -60,9 +104,29 @@ PhysicsWorld* GetPhysicsWorld()
     return g_PhysicsWorld.get();
 }
 
+physicskit::Physics* GetKitPhysics()
+{
+    return g_KitPhysics;
+}
+
+physicskit::Cooking* GetKitCooking()
+{
+    return g_Cooking;
+}
+
 void CreatePhysicsWorld()
 {
+    g_Foundation =
+        physicskit::CreateFoundation(physicskit::kKitVersion, GetPhysicsAllocator(), GetPhysicsErrorStream());
+    if (g_Foundation == nullptr)
+    {
+        ReportDebugMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogSeriousError, 0);
+        return;
+    }
+    if (!StartKitObjects())
+        return;
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
+    g_PhysicsWorld->scene.SetCpuDispatcher(&GetPhysicsJobDispatcher());
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
     g_PhysicsWorld->scene.SetContinuousFilter(&PairDetectsContinuously);
     g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(g_PhysicsWorld->scene);
@@ -71,13 +135,15 @@ void CreatePhysicsWorld()
 
 void DestroyPhysicsWorld()
 {
-    if (g_PhysicsWorld == nullptr)
-        return;
-    // Controllers go before the scene they stand in.
-    g_PhysicsWorld->controllers.reset();
-    ReleaseVehicleSupport(*g_PhysicsWorld);
-    ReleaseClothScene(*g_PhysicsWorld);
-    g_PhysicsWorld.reset();
+    if (g_PhysicsWorld != nullptr)
+    {
+        // Controllers go before the scene they stand in.
+        g_PhysicsWorld->controllers.reset();
+        ReleaseVehicleSupport(*g_PhysicsWorld);
+        ReleaseClothScene(*g_PhysicsWorld);
+        g_PhysicsWorld.reset();
+    }
+    ReleaseKitObjects();
 }
 
 void RemoveTriggerPairsOf(const Collider& collider)

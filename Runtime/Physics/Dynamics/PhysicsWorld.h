@@ -13,6 +13,7 @@
 #include "platform/physicskit/CharacterController.h"
 #include "platform/physicskit/Cloth.h"
 #include "Runtime/Physics/Dynamics/VehicleSupport.h"
+#include "platform/physicskit/Physics.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 class Collider;
@@ -80,8 +81,13 @@ struct PhysicsWorld
 
 // Null before the manager's class started up and after it shut down.
 PhysicsWorld* GetPhysicsWorld();
+// Starts the kit (foundation, physics object, extensions, cooking, vehicle
+// library) and makes the scene; shut-down releases them in reverse.
 void CreatePhysicsWorld();
 void DestroyPhysicsWorld();
+// The kit's physics and cooking objects; null while physics is off.
+physicskit::Physics* GetKitPhysics();
+physicskit::Cooking* GetKitCooking();
 
 // The player-loop entries of the simulation step.
 void PhysicsFixedUpdate();

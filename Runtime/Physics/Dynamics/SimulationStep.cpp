@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
+#include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/VehicleSupport.h"
@@ -266,7 +267,7 @@ void PhysicsFixedUpdate()
     TimeManager* time = GetTimeManager();
     const float dt = time != nullptr ? time->GetFixedDeltaTime() : kFallbackFixedStep;
     VehicleStep(dt);
-    world->scene.Simulate(dt);
+    SimulateAndWait(world->scene, dt, GetSceneCompletionTask());
     QueuePairs(*world);
     WritePosesBack(*world);
 

@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
+#include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Renderers/Skinning.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
@@ -240,6 +241,11 @@ TEST_F(ClothTests3D, TheClothStepHandsTheSimulatedVerticesToTheRenderersBuffer)
     for (int frame = 0; frame < 30; ++frame)
         ClothStep();
     GetSkinnedMeshList().clear();
+    // The cloth scene steps through the job dispatcher with its own completion task.
+    ASSERT_NE(GetPhysicsWorld()->clothScene, nullptr);
+    EXPECT_EQ(GetClothCompletionTask().GetTaskManager(), &GetPhysicsWorld()->clothScene->GetTaskManager());
+    EXPECT_TRUE(GetClothCompletionTask().IsDone());
+    EXPECT_EQ(GetClothCompletionTask().GetReference(), 0);
 
     ASSERT_NE(renderer.skinnedVertexBuffer, nullptr);
     EXPECT_TRUE(renderer.skinnedVerticesReady);

@@ -138,6 +138,9 @@ bool VideoPlayer::_playWithPrepareBlock(const std::function<bool()>& prepare)
         return false;
     if (prepare && !prepare())
         return false;
+    // A new reading starts from the movie's first frame.
+    _curFrameTimestamp = kCMTimeZero;
+    _lastFrameTimestamp = kCMTimeZero;
     _player->play();
     return true;
 }
@@ -181,6 +184,7 @@ bool VideoPlayer::prepareReader()
         reportError(error, "prepareReader");
         return false;
     }
+    _reader->setTimeRange(CMTimeRangeMake(kCMTimeZero, _duration));
     const auto tracks = asset->tracksWithMediaType(AVMediaTypeVideo);
     const Value settings =
         Value::dict({{kCVPixelBufferPixelFormatTypeKey, static_cast<long long>(kCVPixelFormatType_32BGRA)}});

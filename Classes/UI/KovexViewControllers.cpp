@@ -1,6 +1,8 @@
 #include "Classes/UI/KovexViewControllers.h"
 
 #include "Classes/KovexAppController.h"
+#include "Classes/KovexStartup.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
@@ -66,6 +68,8 @@ void KovexViewControllerBase::viewDidDisappear(bool animated)
 
 void KovexViewControllerBase::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration)
 {
+    if (iosVersionAtLeast80)
+        return UIViewController::willRotateToInterfaceOrientationDuration(to, duration);
     UIView::setAnimationsEnabled(KovexUseOSAutorotation());
     if (auto controller = KovexGetAppController())
         controller->interfaceWillChangeOrientationTo(static_cast<int>(to));
@@ -77,6 +81,8 @@ void KovexViewControllerBase::willRotateToInterfaceOrientationDuration(UIInterfa
 
 void KovexViewControllerBase::didRotateFromInterfaceOrientation(UIInterfaceOrientation from)
 {
+    if (iosVersionAtLeast80)
+        return UIViewController::didRotateFromInterfaceOrientation(from);
     if (isViewLoaded())
         view()->layoutSubviews();
     if (auto controller = KovexGetAppController())
@@ -85,6 +91,39 @@ void KovexViewControllerBase::didRotateFromInterfaceOrientation(UIInterfaceOrien
     UIView::setAnimationsEnabled(true);
     KovexPostRootViewControllerNotification(kKovexInterfaceDidChangeOrientation);
     UIViewController::didRotateFromInterfaceOrientation(from);
+}
+
+void KovexViewControllerBase::viewWillTransitionToSizeWithTransitionCoordinator(
+    CGSize size, const std::shared_ptr<UIViewControllerTransitionCoordinator>& coordinator)
+{
+    if (!iosVersionAtLeast80)
+        return UIViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    const int from = ClampOrientation(static_cast<int>(interfaceOrientation()));
+    // No coordinator: no turn.
+    const CGAffineTransform turn = coordinator ? coordinator->targetTransform() : CGAffineTransform{0, 0, 0, 0, 0, 0};
+    const int to = ClampOrientation(OrientationAfterTransform(from, turn));
+    if ((supportedInterfaceOrientations() & (1ul << to)) == 0)
+        return;
+    UIView::setAnimationsEnabled(KovexUseOSAutorotation());
+    KeyboardDelegate::StartReorientation();
+    if (auto controller = KovexGetAppController())
+        controller->interfaceWillChangeOrientationTo(to);
+    if (coordinator)
+    {
+        std::weak_ptr<UIResponder> weak = weak_from_this();
+        coordinator->animateAlongsideTransitionCompletion(
+            nullptr,
+            [weak, from]
+            {
+                if (auto self = std::static_pointer_cast<UIViewController>(weak.lock()); self && self->isViewLoaded())
+                    self->view()->layoutSubviews();
+                if (auto controller = KovexGetAppController())
+                    controller->interfaceDidChangeOrientationFrom(from);
+                KeyboardDelegate::FinishReorientation();
+                UIView::setAnimationsEnabled(true);
+            });
+    }
+    UIViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
 }
 
 unsigned long KovexDefaultViewController::supportedInterfaceOrientations() const

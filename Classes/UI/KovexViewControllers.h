@@ -30,9 +30,14 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     // The interface turns: the application controller turns the engine
-    // view with it; listeners hear of it before and after.
+    // view with it, an open keyboard steps aside. Before system 8 through
+    // the two rotation calls, and listeners hear of it before and after;
+    // from 8 on through the transition alone, to an orientation the
+    // controller supports, and without the two notifications.
     void willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+    void viewWillTransitionToSizeWithTransitionCoordinator(
+        CGSize size, const std::shared_ptr<UIViewControllerTransitionCoordinator>& coordinator) override;
 };
 
 class KovexDefaultViewController final : public KovexViewControllerBase

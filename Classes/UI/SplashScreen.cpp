@@ -188,18 +188,46 @@ unsigned long SplashScreenController::supportedInterfaceOrientations() const
            (s_Flags.landscapeLeft ? 16 : 0);
 }
 
+// Before system 8 the splash follows the two rotation calls, from 8 on the
+// transition.
 void SplashScreenController::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration)
 {
-    if (s_Flags.orientationSpecific && s_Splash)
+    if (!iosVersionAtLeast80 && s_Flags.orientationSpecific && s_Splash)
         s_Splash->updateOrientation(ClampOrientation(static_cast<int>(to)));
     KovexViewControllerBase::willRotateToInterfaceOrientationDuration(to, duration);
 }
 
 void SplashScreenController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from)
 {
-    if (!s_Flags.orientationSpecific && s_Splash)
+    if (!iosVersionAtLeast80 && !s_Flags.orientationSpecific && s_Splash)
         OrientView(*this, s_Splash.get(), FixedSplashOrientation());
     KovexViewControllerBase::didRotateFromInterfaceOrientation(from);
+}
+
+void SplashScreenController::viewWillTransitionToSizeWithTransitionCoordinator(
+    CGSize size, const std::shared_ptr<UIViewControllerTransitionCoordinator>& coordinator)
+{
+    if (iosVersionAtLeast80)
+    {
+        const CGAffineTransform turn =
+            coordinator ? coordinator->targetTransform() : CGAffineTransform{0, 0, 0, 0, 0, 0};
+        const int orientation = OrientationAfterTransform(ViewControllerOrientation(*this), turn);
+        if (s_Flags.orientationSpecific && s_Splash)
+            s_Splash->updateOrientation(orientation);
+        if (coordinator)
+        {
+            std::weak_ptr<UIResponder> weak = weak_from_this();
+            coordinator->animateAlongsideTransitionCompletion(
+                nullptr,
+                [weak]
+                {
+                    auto self = std::static_pointer_cast<UIViewController>(weak.lock());
+                    if (self && !s_Flags.orientationSpecific && s_Splash)
+                        OrientView(*self, s_Splash.get(), FixedSplashOrientation());
+                });
+        }
+    }
+    KovexViewControllerBase::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
 }
 
 const SplashFlags& CurrentSplashFlags()

@@ -63,6 +63,8 @@ public:
     unsigned long supportedInterfaceOrientations() const override;
     void willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+    void viewWillTransitionToSizeWithTransitionCoordinator(
+        CGSize size, const std::shared_ptr<UIViewControllerTransitionCoordinator>& coordinator) override;
 };
 
 // The flags of the splash last made.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -258,9 +260,19 @@ void UIApplication::updateInterfaceOrientation() {
     if (target == UIInterfaceOrientationUnknown || target == orientation_) return;
     constexpr double kRotationSeconds = 0.3;
     const UIInterfaceOrientation from = orientation_;
+    // Systems 8 and later announce the turn with its coordinator first.
+    std::shared_ptr<UIViewControllerTransitionCoordinator> coordinator;
+    if (top && std::atoi(UIDevice::currentDevice()->systemVersion().c_str()) >= 8) {
+        coordinator = std::make_shared<UIViewControllerTransitionCoordinator>(UIInterfaceRotationBetween(from, target));
+        CGSize size = UIScreen::mainScreen()->bounds().size;
+        if (UIInterfaceOrientationIsLandscape(from) != UIInterfaceOrientationIsLandscape(target))
+            std::swap(size.width, size.height);
+        top->viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    }
     if (top) top->willRotateToInterfaceOrientationDuration(target, kRotationSeconds);
     turnInterface(target);
     if (top) top->didRotateFromInterfaceOrientation(from);
+    if (coordinator) coordinator->finish();
     post(UIApplicationDidChangeStatusBarOrientationNotification);
 }
 

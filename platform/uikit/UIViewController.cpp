@@ -348,6 +348,14 @@ void UIViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation 
         if (child->isViewLoaded() && child->view()->window()) child->didRotateFromInterfaceOrientation(from);
 }
 
+void UIViewController::viewWillTransitionToSizeWithTransitionCoordinator(
+    CGSize size, const std::shared_ptr<UIViewControllerTransitionCoordinator>& coordinator) {
+    auto children = children_;
+    for (const auto& child : children)
+        if (child->isViewLoaded() && child->view()->window())
+            child->viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+}
+
 UIInterfaceOrientation UIViewController::interfaceOrientation() const {
     return UIApplication::sharedApplication()->statusBarOrientation();
 }

@@ -33,6 +33,7 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewControllerTransitionCoordinator.h"
 
 #include <functional>
 #include <memory>
@@ -157,6 +158,11 @@ public:
     // controller passes both on to its children whose views are in a window.
     virtual void willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration);
     virtual void didRotateFromInterfaceOrientation(UIInterfaceOrientation from);
+    // Systems 8 and later also tell, before the will-rotate call, the size
+    // the view will have and the turn through a coordinator; passed on to
+    // the children as the rotation calls are.
+    virtual void viewWillTransitionToSizeWithTransitionCoordinator(
+        CGSize size, const std::shared_ptr<UIViewControllerTransitionCoordinator>& coordinator);
 
     // Layout hints.
     unsigned edgesForExtendedLayout() const { return edgesForExtendedLayout_; }

@@ -192,6 +192,31 @@ TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesFollowsThePlayersClock)
     EXPECT_EQ(player->curFrameTexture(), 0);
 }
 
+// A movie played to textures again from its start after its player was
+// taken back to zero: the frames the new reader decodes are new, though the
+// last texture was made later in the movie.
+TEST_F(CVTextureCacheTest, PlayingToTexturesAgainStartsTheFramesOver)
+{
+    TemporaryFolder folder("velora-video-texture");
+    const std::string movie = MakeShortMovie(folder);
+    ASSERT_FALSE(movie.empty());
+    MakeMainDisplay();
+
+    VirtualClock clock;
+    auto player = VideoPlayer::init();
+    ASSERT_TRUE(player->loadVideo(NSURL::fileURLWithPath(movie)));
+    clock.advance(0.01);
+    ASSERT_TRUE(player->playToTexture());
+    clock.advance(0.6);
+    ASSERT_NE(player->curFrameTexture(), 0);
+
+    player->player()->seekToTime(kCMTimeZero);
+    ASSERT_TRUE(player->playToTexture());
+    clock.advance(0.1);
+    EXPECT_NE(player->curFrameTexture(), 0) << "the first frames of the new reading";
+    player->unloadPlayer();
+}
+
 // With Metal chosen the texture path hands out the Metal texture of the
 // frame, at the movie's size.
 TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesWithMetalGivesMetalTextures)

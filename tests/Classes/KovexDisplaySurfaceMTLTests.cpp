@@ -10,6 +10,8 @@
 #include "Classes/KovexStartup.h"
 #include "Classes/UI/KovexView.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/quartz/RecordingMetal.h"
@@ -324,6 +326,24 @@ TEST(MetalRenderSurfaces, WrapsUpdateInPlaceAndAnEmptyOneDropsItsTextures)
 // The engine view's check before each frame: on Metal, which always
 // multisamples, a change of the wanted samples alone rebuilds the surface;
 // a GLES surface counts samples only where the GL multisamples.
+// With Metal the device's API, an empty surface asked for without one to
+// reuse is a Metal surface of the size asked, with one sample.
+TEST(MetalRenderSurfaces, AnEmptySurfaceMadeAnewWithMetalIsAMetalOne)
+{
+    GfxDeviceEnvironment& environment = GetGfxDeviceEnvironment();
+    const auto kept = environment.getRenderingAPI;
+    environment.getRenderingAPI = [] { return int(apiMetal); };
+    RenderSurfaceBase* surface = KovexCreateEmptyRenderSurface(nullptr, false, {16, 8, 1, 4, 1});
+    environment.getRenderingAPI = kept;
+    ASSERT_TRUE(KovexIsMetalRenderSurface(surface));
+    EXPECT_FALSE(surface->colorSurface);
+    EXPECT_EQ(surface->width, 16);
+    EXPECT_EQ(surface->height, 8);
+    EXPECT_EQ(surface->samples, 1);
+    EXPECT_EQ(TextureOf(surface), nullptr);
+    KovexDestroyRenderSurface(surface);
+}
+
 TEST(MetalDisplay, TheViewsCheckSeesASampleChangeOnMetal)
 {
     InitMetalRenderingFlags();

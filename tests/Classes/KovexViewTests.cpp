@@ -332,6 +332,36 @@ TEST_F(EngineViewTest, AutoRotationFollowsTheDeviceAndAFixedRequestTakesOver)
     UIDevice::currentDevice()->reset();
 }
 
+// From system 8 on the turn arrives as a transition: the interface, the
+// view and its surface follow the device as before, and the two
+// orientation notifications are not posted.
+TEST_F(EngineViewTest, FromSystem8TheTurnIsATransitionWithoutTheOrientationNotifications)
+{
+    const bool kept = iosVersionAtLeast80;
+    iosVersionAtLeast80 = true;
+    StartAndShowTheEngine();
+    auto listener = std::make_shared<RecordingListener>();
+    KovexRegisterViewControllerListener(listener);
+    for (int bit = 1; bit <= 8; bit <<= 1)
+        GetScreenManager().SetAllowedOrientation(bit, true);
+    GetScreenManager().RequestOrientation(5);
+    Controller().repaint();
+    ASSERT_TRUE(std::dynamic_pointer_cast<KovexDefaultViewController>(Controller().rootViewController()));
+
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    Controller().repaint();
+    const int turned = static_cast<int>(UIInterfaceOrientationForDeviceOrientation(UIDeviceOrientationLandscapeLeft));
+    EXPECT_EQ(App().statusBarOrientation(), turned);
+    EXPECT_EQ(Controller().interfaceOrientation(), turned);
+    EXPECT_EQ(Controller().kovexView()->contentOrientation(), turned);
+    EXPECT_EQ(DisplayManager::Instance().mainDisplay()->surfaceGLES()->systemW, 1334u);
+    EXPECT_TRUE(listener->names.empty()) << listener->names.front();
+
+    KovexUnregisterViewControllerListener(listener.get());
+    UIDevice::currentDevice()->reset();
+    iosVersionAtLeast80 = kept;
+}
+
 TEST(OrientView, TheOldSizeIsCarriedIntoTheNewOrientation)
 {
     const bool kept = iosVersionAtLeast80;

@@ -2,6 +2,7 @@
 // controllers.
 #include "tests/Classes/ControllerFixture.h"
 
+#include "Classes/KovexStartup.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/KovexViewControllers.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -128,5 +129,42 @@ TEST_F(ViewControllerTest, AnOpenKeyboardStepsAsideWhileTheInterfaceTurns)
     controller.didRotateFromInterfaceOrientation(UIInterfaceOrientationPortrait);
     EXPECT_TRUE(KeyboardDelegate::Instance()->field()->isFirstResponder());
     KeyboardDelegate::Destroy();
+}
+
+// From system 8 on: a transition to an orientation the controller does not
+// support touches nothing; one it supports takes an open keyboard down
+// until the turn has finished.
+TEST_F(ViewControllerTest, FromSystem8OnlyASupportedTransitionMovesTheKeyboard)
+{
+    const bool kept = iosVersionAtLeast80;
+    iosVersionAtLeast80 = true;
+    KovexKeyboardSetParams(0, 1, 0, 0, 0, "text", "");
+    KovexKeyboardShow();
+    const auto field = KeyboardDelegate::Instance()->field();
+    ASSERT_TRUE(field->isFirstResponder());
+    const auto toLandscape = []
+    {
+        return std::make_shared<UIViewControllerTransitionCoordinator>(
+            UIInterfaceRotationBetween(UIInterfaceOrientationPortrait, static_cast<UIInterfaceOrientation>(3)));
+    };
+
+    auto portrait = std::make_shared<KovexPortraitOnlyViewController>();
+    auto refused = toLandscape();
+    portrait->viewWillTransitionToSizeWithTransitionCoordinator({667, 375}, refused);
+    EXPECT_TRUE(field->isFirstResponder()) << "landscape is not the controller's";
+
+    auto rotating = std::make_shared<KovexLandscapeRightOnlyViewController>();
+    auto turn = toLandscape();
+    rotating->viewWillTransitionToSizeWithTransitionCoordinator({667, 375}, turn);
+    EXPECT_FALSE(field->isFirstResponder()) << "aside while the interface turns";
+    turn->finish();
+    EXPECT_TRUE(field->isFirstResponder()) << "back once it has turned";
+
+    // Before system 8 the rotation calls do the same.
+    iosVersionAtLeast80 = false;
+    rotating->viewWillTransitionToSizeWithTransitionCoordinator({667, 375}, toLandscape());
+    EXPECT_TRUE(field->isFirstResponder()) << "the transition is not theirs";
+    KeyboardDelegate::Destroy();
+    iosVersionAtLeast80 = kept;
 }
 } // namespace

@@ -160,10 +160,16 @@ TEST_F(SplashTest, ThePhonesLaunchImageIsLoadedAndAMissingOneLeavesAnEmptyView)
     EXPECT_FALSE(SplashScreen::Instance()->imageView()->image());
 }
 
-TEST_F(SplashTest, OnAPadTheSplashFollowsTheInterfaceOrientation)
+// From system 8 on the turn arrives as a transition, before that as the
+// will-rotate call; the splash follows either.
+class SplashTurnTest : public SplashTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SplashTurnTest, OnAPadTheSplashFollowsTheInterfaceOrientation)
 {
     UIScreen::setMainScreenKind(UIScreenKind::iPad);
-    KovexSetVersionFlags("9.3");
+    KovexSetVersionFlags(GetParam());
     Bundle(
         Value::dict({{"UISupportedInterfaceOrientations",
                       Orientations({"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
@@ -178,11 +184,18 @@ TEST_F(SplashTest, OnAPadTheSplashFollowsTheInterfaceOrientation)
     ASSERT_TRUE(splash->imageView() && splash->imageView()->image());
     const auto portrait = splash->imageView()->image();
 
-    SplashScreenController::Instance()->willRotateToInterfaceOrientationDuration(UIInterfaceOrientationLandscapeRight,
-                                                                                 0);
+    const auto controller = SplashScreenController::Instance();
+    const auto turn = std::make_shared<UIViewControllerTransitionCoordinator>(
+        UIInterfaceRotationBetween(UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight));
+    if (iosVersionAtLeast80)
+        controller->viewWillTransitionToSizeWithTransitionCoordinator({1024, 768}, turn);
+    else
+        controller->willRotateToInterfaceOrientationDuration(UIInterfaceOrientationLandscapeRight, 0);
     ASSERT_TRUE(splash->imageView()->image());
     EXPECT_NE(splash->imageView()->image(), portrait) << "the landscape image replaces the portrait one";
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, SplashTurnTest, ::testing::Values("7.1", "9.3"));
 
 TEST_F(SplashTest, TheIndicatorShowsCentredOnceAndNotForANegativeStyle)
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Platform/iOS/NotificationBindings.h"
 
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Runtime/Platform/iOS/UserInfoConversion.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UILocalNotification.h"
 
 namespace
@@ -123,6 +125,9 @@ void LN_set_repeatCalendar(ScriptingObjectPtr self, int32_t index)
 {
     UILocalNotification* n = Notification(self);
     if (n == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(kCalendarIdentifiers)))
+        return;
+    // The calendars from 7 on came with system 4.0.
+    if (index >= 7 && std::atoi(UIDevice::currentDevice()->systemVersion().c_str()) < 4)
         return;
     n->repeatCalendar = kCalendarIdentifiers[index];
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
@@ -58,6 +59,13 @@ void LeaveIfActiveTarget(RenderSurfaceBase* surface)
         RenderTexture::SetActive(nullptr);
 }
 
+// The rendering API the graphics device is made for.
+int RenderingAPI()
+{
+    const GfxDeviceEnvironment& environment = GetGfxDeviceEnvironment();
+    return environment.getRenderingAPI != nullptr ? environment.getRenderingAPI() : 0;
+}
+
 } // namespace
 
 bool KovexHasGLExtension(const char* name)
@@ -91,7 +99,7 @@ RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool co
 RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, bool color,
                                                  const KovexSurfaceDescriptor& descriptor)
 {
-    if (KovexIsMetalRenderSurface(surface))
+    if (KovexIsMetalRenderSurface(surface) || (surface == nullptr && RenderingAPI() == apiMetal))
         return KovexCreateEmptyRenderSurfaceMTL(surface, color, descriptor);
     ScopedShellGLESDevice scope;
     GfxDeviceGLES* device = scope.GetDevice();

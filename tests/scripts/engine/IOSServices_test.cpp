@@ -13,6 +13,7 @@
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/IOSServices.h"
@@ -190,6 +191,15 @@ TEST_F(IOSServicesTest, PropertiesLandOnTheDeviceNotification)
         LocalNotification_set_repeatCalendar(notification, bad, nullptr);
         EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 6) << bad;
     }
+    // The calendars from 7 on came with system 4.0: an older one keeps the
+    // calendar it had.
+    UIDevice::currentDevice()->setSystemVersion("3.2");
+    LocalNotification_set_repeatCalendar(notification, 9, nullptr);
+    EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    UIDevice::currentDevice()->setSystemVersion("4.0");
+    LocalNotification_set_repeatCalendar(notification, 9, nullptr);
+    EXPECT_EQ(native->repeatCalendar, "NSIndianCalendar");
+    UIDevice::currentDevice()->reset();
 
     // Released: every getter answers its empty value, every setter is ignored.
     LocalNotification_Finalize(notification, nullptr);

@@ -384,7 +384,9 @@ void AnimatorControllerPlayable::Evaluate(const AnimationBindingConstant* consta
     for (int i = 0; i < AnimationPlayable::GetInputCount(); ++i)
         if (AnimationPlayable* node = GetAnimationInput(i))
             node->Evaluate(constant, input, output);
-    // Parameters driven by animated floats take the value of this frame.
+    // Parameters driven by animated floats take the output's value whether or
+    // not a clip wrote it: a value no clip animates holds the default the
+    // previous frame filled in, so a state without the curve falls back to it.
     const ClipBindingSet* bindings = m_Controller != nullptr ? m_Controller->GetAnimationSetBindings() : nullptr;
     if (bindings == nullptr || m_Constant == nullptr || m_ControllerMemory == nullptr || m_Constant->m_Values.IsNull())
         return;
@@ -395,7 +397,7 @@ void AnimatorControllerPlayable::Evaluate(const AnimationBindingConstant* consta
         const int32_t driver = bindings->parameterMap[p];
         const kinetra::ValueConstant& slot = layout.m_ValueArray[p];
         if (driver < 0 || slot.m_Type != kinetra::kFloatValue || uint32_t(driver) >= output->values->m_FloatCount ||
-            output->mask->m_FloatValues.Get()[driver] == 0 || slot.m_Index >= values.m_FloatCount)
+            slot.m_Index >= values.m_FloatCount)
             continue;
         values.m_FloatValues.Get()[slot.m_Index] = output->values->m_FloatValues.Get()[driver];
     }

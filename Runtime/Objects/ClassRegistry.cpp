@@ -172,6 +172,13 @@ void SetClassLifecycleCallbacks(int classID, ClassCallback initialize, ClassCall
     (*g_ClassCallbacks)[classID].cleanup = cleanup;
 }
 
+void SetClassPostInitializeCallback(int classID, ClassCallback postInitialize)
+{
+    if (g_ClassCallbacks == nullptr || classID < 0 || static_cast<size_t>(classID) >= g_ClassCallbacks->size())
+        return;
+    (*g_ClassCallbacks)[classID].postInitialize = postInitialize;
+}
+
 void Object::InitializeAllClasses()
 {
     CallEveryCallback(&ClassCallbacks::registerClass);

@@ -43,6 +43,8 @@ void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallb
 // For a class of the list whose subsystem sits above the object model:
 // replaces its start-up and clean-up callbacks (before they run).
 void SetClassLifecycleCallbacks(int classID, ClassCallback initialize, ClassCallback cleanup);
+// The same for its callback that runs once every class is initialised.
+void SetClassPostInitializeCallback(int classID, ClassCallback postInitialize);
 void CallInitializeClassCallbacks();
 void CallPostInitializeClassCallbacks();
 void CallCleanupClassCallbacks();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
@@ -19,6 +20,12 @@ namespace
 constexpr uint32_t kWantsWillRenderObject = 16;
 // Awake modes that refresh the cached sorting layer value.
 constexpr int kRefreshSortingLayerModes = 0x0D;
+// Hidden from the hierarchy, never saved, never unloaded.
+constexpr uint32_t kIdentityTransformHideFlags = 61;
+
+// The fallback of static-batched renderers whose root is gone: a Transform
+// at the origin, on a GameObject made once the classes are initialised.
+PPtr<Transform> s_IdentityTransform;
 
 struct PendingLists
 {
@@ -294,21 +301,21 @@ int Renderer::GetLayer() const
     return gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
 }
 
-int Renderer::GetMatrixForRendering(Matrix4x4f& out) const
+Transform* Renderer::GetTransformForRendering() const
 {
     if (!m_SubsetIndices.empty())
     {
         Transform* root = m_StaticBatchRoot;
-        if (root == nullptr)
-        {
-            // An unresolved root draws the combined mesh in world space.
-            out = Matrix4x4f::identity;
-            return 0;
-        }
-        return root->GetLocalToWorldMatrixCached(out);
+        // An unresolved root draws the combined mesh in world space.
+        return root != nullptr ? root : static_cast<Transform*>(s_IdentityTransform);
     }
     Kovex::GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? dynamic_cast<Transform*>(gameObject->GetTransform()) : nullptr;
+    return gameObject != nullptr ? dynamic_cast<Transform*>(gameObject->GetTransform()) : nullptr;
+}
+
+int Renderer::GetMatrixForRendering(Matrix4x4f& out) const
+{
+    Transform* transform = GetTransformForRendering();
     if (transform == nullptr)
     {
         out = Matrix4x4f::identity;
@@ -407,8 +414,27 @@ void Renderer::InitializeClass()
     RegisterRendererAnimationBindings();
 }
 
+void Renderer::PostInitializeClass()
+{
+    Kovex::GameObject* holder = CreateGameObjectWithHideFlags("", false, kIdentityTransformHideFlags, {"Transform"});
+    if (holder == nullptr)
+        return;
+    // Again now that the Transform is there, so it is hidden too.
+    holder->SetHideFlags(kIdentityTransformHideFlags);
+    s_IdentityTransform = dynamic_cast<Transform*>(holder->GetTransform());
+}
+
 void Renderer::CleanupClass()
 {
+    // A shut-down that destroys every object has destroyed it already; one
+    // that does not (a bare object model) must not leak it.
+    if (Transform* transform = s_IdentityTransform)
+    {
+        Kovex::GameObject* holder = transform->GetGameObjectPtr();
+        DestroySingleObject(transform);
+        DestroySingleObject(holder);
+    }
+    s_IdentityTransform = PPtr<Transform>();
     UnregisterRendererAnimationBindings();
 }
 

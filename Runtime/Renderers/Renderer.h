@@ -97,7 +97,12 @@ public:
     static void ProcessPendingSceneUpdates(bool flushDeferred);
 
     static void InitializeClass();
+    // Creates the hidden identity transform (needs the object classes).
+    static void PostInitializeClass();
     static void CleanupClass();
+    // What the renderer is drawn with: a static-batched renderer's root (the
+    // hidden identity transform when the root is gone), else its own.
+    Transform* GetTransformForRendering() const;
 
 protected:
     bool ShouldBeInScene() const;

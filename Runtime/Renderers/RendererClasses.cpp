@@ -93,6 +93,7 @@ void RegisterRendererClasses()
     SetClassLifecycleCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::InitializeClass,
                                &SpriteRenderer::CleanupClass);
     SetClassLifecycleCallbacks(Renderer::kClassID, &Renderer::InitializeClass, &Renderer::CleanupClass);
+    SetClassPostInitializeCallback(Renderer::kClassID, &Renderer::PostInitializeClass);
     SetClassLifecycleCallbacks(MeshRenderer::kClassID, &MeshRenderer::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(MeshFilter::kClassID, &MeshFilter::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::InitializeClass, nullptr);

@@ -62,7 +62,10 @@ struct ControllerFixture : ::testing::Test
         controller = dynamic_cast<TestController*>(
             Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
         controller->constant = MakeJumpController(arena, secondLayer);
-        controller->parameters.entries.push_back(kinetra::ValueConstant{kSpeed, 0, kinetra::kFloatValue, 0});
+        // The curve bindings map the controller's own parameters, in its order.
+        const kinetra::ValueArrayConstant& layout = *controller->constant->m_Values.Get();
+        for (uint32_t i = 0; i < layout.m_ValueArray.count; ++i)
+            controller->parameters.entries.push_back(layout.m_ValueArray[i]);
         controller->SetClips({idle.get(), jump.get(), wave.get()});
         animator = AddAnimator(root, nullptr, controller, culling);
     }
@@ -170,6 +173,30 @@ TEST_F(ControllerFixture, ACurveOnAParameterDefaultsToTheParametersDefault)
     ASSERT_GE(speed, 0);
     // The jump controller's Speed defaults to 1; the curve plays 3.
     EXPECT_EQ(bound->defaults->values.floats[size_t(speed)], 1.0f);
+}
+
+TEST_F(ControllerFixture, ACurveDrivenParameterFallsBackToItsDefaultInAStateWithoutTheCurve)
+{
+    idleAnimatesSpeed = true;
+    Build(false);
+    // Jump writes no defaults, so nothing writes Speed while it plays.
+    kinetra::StateMachineConstant& machine = *controller->constant->m_StateMachineArray[0].Get();
+    for (uint32_t i = 0; i < machine.m_States.count; ++i)
+        if (machine.m_States[i].Get()->m_NameID == kJumpState)
+            machine.m_States[i].Get()->m_WriteDefaultValues = false;
+    StepFrame(kStep);
+    StepFrame(kStep);
+    float speed = 0;
+    EXPECT_EQ(animator->GetFloat(kSpeed, &speed), kParameterDone);
+    EXPECT_EQ(speed, 3.0f);
+    // The value nothing animates is the default the frame filled in, and
+    // the parameter follows it.
+    EXPECT_EQ(animator->SetTrigger(kJump), kParameterDone);
+    StepFrame(kStep);
+    StepFrame(kStep);
+    ASSERT_EQ(CurrentState(), kJumpState);
+    EXPECT_EQ(animator->GetFloat(kSpeed, &speed), kParameterDone);
+    EXPECT_EQ(speed, 1.0f);
 }
 
 TEST_F(ControllerFixture, AControllerPlayableWithoutAControllerAnswersNoMemory)

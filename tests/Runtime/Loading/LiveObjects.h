@@ -1,4 +1,4 @@
-// The names of the game objects alive now, for the scene-load and
+// The names of the scene's game objects alive now, for the scene-load and
 // start-up tests.
 #pragma once
 
@@ -13,7 +13,9 @@ inline std::set<std::string> LiveGameObjectNames()
     dynamic_array<Object*> objects(MemLabel::TempAlloc);
     Object::FindObjectsOfType(kClassGameObject, objects);
     std::set<std::string> names;
+    // Not the engine's own hidden objects (hide flags 61), made at start-up.
     for (Object* object : objects)
-        names.insert(object->GetName());
+        if (object->GetHideFlags() != 61)
+            names.insert(object->GetName());
     return names;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -39,6 +40,12 @@ bool CleanupProbe::resolvedDuringCleanup = true;
 
 TEST(ObjectInstanceIDs, RuntimeIDsAreNegativeEvenFromMinus12)
 {
+    // The hidden objects the classes made at start-up go first.
+    dynamic_array<Object*> hidden(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassGameObject, hidden);
+    for (Object* object : hidden)
+        if (object->GetHideFlags() == 61)
+            DestroyObjectImmediateChecked(object, true);
     ASSERT_EQ(GetLiveObjectCount(), 0u) << "a previous test leaked objects";
     // Fresh process-wide state, as at start-up.
     DestroyObjectModelStatics();

@@ -143,6 +143,45 @@ TEST_F(RendererBaseTest, MaterialCountKeepsSubsetsInStep)
     EXPECT_EQ(GetRendererScene().GetNode(handle).boundsDirty, 1);
 }
 
+TEST_F(RendererBaseTest, AStaticBatchedRendererWithoutItsRootDrawsWithTheHiddenIdentityTransform)
+{
+    // One hidden Transform exists from start-up, at the origin.
+    dynamic_array<Object*> transforms(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassTransform, transforms);
+    Transform* hidden = nullptr;
+    int hiddenCount = 0;
+    for (Object* object : transforms)
+        if (object->GetHideFlags() == 61)
+        {
+            hidden = dynamic_cast<Transform*>(object);
+            ++hiddenCount;
+        }
+    ASSERT_EQ(hiddenCount, 1);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->GetGameObject().GetHideFlags(), 61u);
+    EXPECT_EQ(hidden->GetPosition(), Vector3f(0, 0, 0));
+
+    MeshRenderer* renderer = MakeRenderer();
+    Transform& own = *dynamic_cast<Transform*>(renderer->GetGameObject().GetTransform());
+    own.SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_EQ(renderer->GetTransformForRendering(), &own);
+
+    Kovex::GameObject* root = MakeGameObject({"Transform"});
+    Transform* rootTransform = dynamic_cast<Transform*>(root->GetTransform());
+    renderer->SetMaterialCount(1);
+    renderer->SetSubsetIndex(0, 0);
+    renderer->SetStaticBatchRoot(rootTransform->GetInstanceID());
+    EXPECT_EQ(renderer->GetTransformForRendering(), rootTransform);
+
+    // The root is gone: the combined mesh draws in world space, not at the
+    // renderer's own transform.
+    renderer->SetStaticBatchRoot(0);
+    EXPECT_EQ(renderer->GetTransformForRendering(), hidden);
+    renderer->MarkTransformInfoDirty();
+    renderer->UpdateTransformInfo();
+    EXPECT_EQ(renderer->GetWorldMatrix().GetPosition(), Vector3f(0, 0, 0));
+}
+
 TEST_F(RendererBaseTest, SortingKeyOrdersByLayerThenOrder)
 {
     struct Case

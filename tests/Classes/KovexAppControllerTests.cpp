@@ -1,6 +1,9 @@
 // The engine's controller's lifecycle, driven as the application drives it.
 #include "tests/Classes/ControllerFixture.h"
 
+#include <sstream>
+#include <string>
+
 #include "Classes/KovexStartup.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/KovexViewControllers.h"
@@ -58,7 +61,14 @@ TEST_F(ControllerTest, ResignAndBecomeActiveGivePauseThenResumeToTheScript)
     ASSERT_TRUE(Controller().engineUIReady());
     testing::internal::CaptureStdout();
     App().deliverWillResignActive();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-> applicationWillResignActive()\n");
+    // The controller's own lines only: the engine's worker threads may
+    // announce themselves on the same stream meanwhile.
+    std::string controllerLines;
+    std::istringstream printed(testing::internal::GetCapturedStdout());
+    for (std::string line; std::getline(printed, line);)
+        if (line.rfind("-> ", 0) == 0)
+            controllerLines += line + "\n";
+    EXPECT_EQ(controllerLines, "-> applicationWillResignActive()\n");
     EXPECT_TRUE(KovexIsPaused());
     EXPECT_TRUE(Controller().appInactive());
     ASSERT_TRUE(Controller().snapshotView());

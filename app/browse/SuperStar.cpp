@@ -498,8 +498,9 @@ void SuperStarVC::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const
     auto model = columnModelForItem(arrayList_.objectAtIndex(static_cast<std::size_t>(indexPath.row())));
     auto navigation = navigationController();
     if (!navigation || model->colid.empty()) return;
+    // Opened as the personal lists open a video: the page is not told of a
+    // like there; only screens opened by the cell button are.
     auto detail = std::make_shared<VideoViewController>();
-    detail->delegate = sharedAs<SuperStarVC>();
     detail->columnModel = model;
     navigation->pushViewControllerAnimated(detail, true);
 }

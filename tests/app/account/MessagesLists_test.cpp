@@ -165,6 +165,22 @@ TEST_F(ListsTest, FavouritesEditModeRemovesOnlyWhatTheServiceRemoved) {
     EXPECT_TRUE(mineNavigation()->isToolbarHidden());
 }
 
+// "全部删除" on an empty list still asks the service, with no codes, and
+// leaves the edit mode.
+TEST_F(ListsTest, FavouritesDeleteAllOnAnEmptyListStillAsksTheService) {
+    auto favourites = push(std::make_shared<FavoriteVC>());
+    ASSERT_TRUE(favourites->arrayList().empty());
+    EXPECT_EQ(FavoriteVC::joinedVideoCodes({}), "");
+    favourites->editButtonClicked();
+    ASSERT_FALSE(mineNavigation()->isToolbarHidden());
+    favourites->deleteAll();
+    EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 1u);
+    waitForReplies();
+    EXPECT_FALSE(favourites->isEditingList());
+    EXPECT_TRUE(mineNavigation()->isToolbarHidden());
+    EXPECT_TRUE(favourites->arrayList().empty());
+}
+
 // Only the dictionaries of "videolist" make rows, and a list of the wrong
 // kind leaves the rows shown, on both lists that share the reading.
 TEST_F(ListsTest, FavouritesAndHistoryRowsComeOnlyFromVideoDictionaries) {

@@ -1,6 +1,10 @@
 // The star page (play-all, download-all, follow), search and help.
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/browse/CommomViewController.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "app/frame/BaseViewController.h"
+#include "app/media/screens/VideoViewController.h"
+#include "app/browse/WebViewers.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/browse/SuperStar.h"
 #include "app/download/DownloadManager.h"
@@ -178,6 +182,64 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
     ASSERT_EQ(queued().size(), 3u);
     EXPECT_EQ(queued()[2]->videocode(), "c");
     EXPECT_EQ(queued()[2]->wwanDown(), "yes");
+}
+
+// A row's own selection opens the video screen plainly, whatever the kind,
+// and tells no one; the row's cell button opens the item by its kind, with
+// the page as the detail screen's delegate, and hides the tab bar.
+TEST_F(StarTest, RowSelectionOpensTheVideoScreenAndTheCellButtonRoutesByKind) {
+    reshapeReply("ColumnInfo", "videolist",
+                 R"([{"videocode": "7001", "videoname": "页", "videourl": "http://127.0.0.1:9/p.html", "infotype": 2},
+                     {"videocode": "7002", "videoname": "全景", "infotype": 1}])");
+    auto star = openStar("106");
+    ASSERT_EQ(star->arrayList().count(), 2u);
+    auto navigation = star->navigationController();
+    ASSERT_TRUE(navigation);
+    // The pushed screens hide the tab bar themselves; only the page's own
+    // notices count here.
+    long hides = 0;
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(kHideTabbarNotification, nullptr,
+                                                                           [&](const NSNotification& n) {
+                                                                               if (n.object.get() == star.get())
+                                                                                   ++hides;
+                                                                           });
+    // The page tells the tab bar again when it shows after a pop.
+    auto back = [&] {
+        navigation->popViewControllerAnimated(false);
+        UIViewController::finishRunningTransitions();
+        hides = 0;
+    };
+
+    star->table_view()->tapRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0));
+    UIViewController::finishRunningTransitions();
+    auto plain = std::dynamic_pointer_cast<VideoViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->columnModel->colid, "7001");
+    EXPECT_EQ(plain->columnModel->columnname, "页");
+    EXPECT_FALSE(plain->delegate.lock()) << "a like there does not reload the page";
+    EXPECT_EQ(hides, 0);
+    back();
+
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setTag(0);
+    star->touchEvent(button);
+    UIViewController::finishRunningTransitions();
+    auto viewer = std::dynamic_pointer_cast<interViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->title(), "页");
+    EXPECT_EQ(viewer->URLStr(), "http://127.0.0.1:9/p.html");
+    EXPECT_EQ(hides, 1);
+    back();
+
+    button->setTag(1);
+    star->touchEvent(button);
+    UIViewController::finishRunningTransitions();
+    auto routed = std::dynamic_pointer_cast<VideoViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(routed);
+    EXPECT_EQ(routed->delegate.lock(), star);
+    EXPECT_EQ(hides, 1);
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+    back();
 }
 
 TEST_F(StarTest, StarRowFollowsOnceAtATimeAndReportsItsRow) {

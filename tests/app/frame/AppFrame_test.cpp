@@ -383,4 +383,62 @@ TEST(Sprite, RangeChecksAndFiniteRepeat) {
     EXPECT_EQ(sprite->layer()->transform(), CATransform3DMakeScale(-1, -1, 1));
 }
 
+// -1 at either end selects the whole list; a paused sprite keeps its frame
+// and resumes at its cursor.
+TEST(Sprite, WholeListRangesAndPauseResumesAtTheCursor) {
+    auto sprite = std::make_shared<XYSpriteView>(CGRectMake(0, 0, 1, 1));
+    sprite->formatImgCountRepeatCount("f%d.png", 3, 0);
+    EXPECT_FALSE(sprite->setFromIndexToindex(-2, 0));
+    ASSERT_TRUE(sprite->setFromIndexToindex(2, -1));
+    EXPECT_EQ(sprite->fromIndex(), 3);
+    EXPECT_EQ(sprite->toIndex(), 0);
+    EXPECT_TRUE(sprite->isReverseOrder());
+    ASSERT_TRUE(sprite->setFromIndexToindex(-1, 0));
+    EXPECT_EQ(sprite->fromIndex(), 0);
+    EXPECT_EQ(sprite->toIndex(), 3);
+    EXPECT_FALSE(sprite->isReverseOrder());
+
+    sprite->start();
+    sprite->updateTimer(0.1);  // cursor 0 is the previous tick's: frame 0 stays
+    sprite->updateTimer(0.1);
+    EXPECT_EQ(sprite->curImageIndex(), 1);
+    sprite->pause();
+    for (int i = 0; i < 5; ++i) sprite->updateTimer(0.1);
+    EXPECT_EQ(sprite->curImageIndex(), 1);
+    EXPECT_EQ(sprite->nameIndex(), 2);
+    sprite->start();
+    sprite->updateTimer(0.1);
+    EXPECT_EQ(sprite->curImageIndex(), 2);
+    sprite->updateTimer(0.1);  // end of the cycle: the end frame is past the list
+    EXPECT_EQ(sprite->curImageIndex(), 0);
+    EXPECT_EQ(sprite->nameIndex(), 0);
+    EXPECT_EQ(sprite->curRepeatCount(), 1);
+    EXPECT_EQ(sprite->state(), XYSpriteStatePlaying);
+}
+
+// A second sprite under a key takes the first one's place: the manager no
+// longer steps the first.
+TEST(Sprite, ASecondSpriteUnderAKeyReplacesTheFirst) {
+    auto manager = XYSpriteManager::sharedInstance();
+    manager->clearAllSprites();
+    auto make = [] {
+        auto sprite = std::make_shared<XYSpriteView>(CGRectMake(0, 0, 1, 1));
+        sprite->formatImgCountRepeatCount("f%d.png", 5, 0);
+        sprite->start();
+        return sprite;
+    };
+    auto first = make(), second = make();
+    manager->setSprite("key", first);
+    manager->updateSprites();
+    manager->updateSprites();
+    EXPECT_EQ(first->curImageIndex(), 1);
+    manager->setSprite("key", second);
+    manager->updateSprites();
+    manager->updateSprites();
+    EXPECT_EQ(first->curImageIndex(), 1);
+    EXPECT_EQ(second->curImageIndex(), 1);
+    EXPECT_EQ(manager->sprites().size(), 1u);
+    manager->clearAllSprites();
+}
+
 }  // namespace

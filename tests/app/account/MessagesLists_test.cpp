@@ -255,11 +255,18 @@ TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
     const std::string folder = DownloadManager::sharedDownloadManager()->zipPath() + "/downLoad";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/B.mp4") << "video";
+    // No network: nothing plays and nothing is shown.
+    NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::none()));
+    later->allSee();
+    settleTransitions();
+    EXPECT_FALSE(UIAlertView::frontmostAlert());
+    EXPECT_FALSE(later->presentedViewController());
     NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::cellular("LTE")));
     later->allSee();
     ASSERT_TRUE(UIAlertView::frontmostAlert());
     EXPECT_EQ(UIAlertView::frontmostAlert()->tag(), 200);
-    answerAlert(0);
+    EXPECT_EQ(UIAlertView::frontmostAlert()->message(), "您现在使用的是移动网络，继续观看可能产生超额流量费用。");
+    answerAlert(0);  // "取消观看"
     EXPECT_FALSE(later->presentedViewController());
     NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
     later->allSee();

@@ -1,7 +1,11 @@
 // The mine tab and the settings screen on the booted application: the
 // sign-in gate, the header, the red dot of the messages row, the photo
-// change, the cache size and its clearing, and the log-out.
+// change, the cache size and its clearing, the log-out, and the screens
+// pushed from settings and the member row: feedback, password change and
+// member info.
+#include "app/account/FeedbackVC.h"
 #include "app/account/MineRootVC.h"
+#include "app/account/PasswordScreens.h"
 #include "app/account/PersonalLists.h"
 #include "app/account/RegisterLoginRootViewController.h"
 #include "app/account/SettingsViewController.h"
@@ -14,6 +18,7 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITextView.h"
 #include "tests/app/account/AccountFixture.h"
 
 #include <chrono>
@@ -245,6 +250,98 @@ TEST_F(MineTest, SettingsGateSignedOutAndLogOutSignedIn) {
     auto screen = mine();
     EXPECT_EQ(top(), screen);
     EXPECT_FALSE(screen->personageV()->loginBtn()->isHidden());
+}
+
+TEST_F(MineTest, FeedbackSendsBothTextsAndClosesASecondAfterThanks) {
+    auto feedback = push(std::make_shared<FeedbackVC>());
+    EXPECT_EQ(feedback->title(), "意见反馈");
+    EXPECT_EQ(feedback->phoneTextField()->inputTextField()->placeholder(), "请输入您的联系方式");
+    ASSERT_TRUE(feedback->textV()->becomeFirstResponder());
+    feedback->textV()->insertText("画面很清楚");
+    feedback->textV()->insertText("\n");  // Return closes the keyboard, adds no line
+    EXPECT_EQ(feedback->textV()->text(), "画面很清楚");
+    EXPECT_FALSE(feedback->textV()->isFirstResponder());
+
+    // Refused by the service (an empty text): the screen stays with its texts.
+    feedback->textV()->setText("");
+    type(feedback->phoneTextField()->inputTextField(), "qq 12345");
+    const long before = requestsFor("feedback");
+    tap(feedback->submitButton());
+    waitForReplies();
+    EXPECT_EQ(requestsFor("feedback"), before + 1);
+    clock_->advance(2);
+    EXPECT_EQ(top(), feedback);
+    EXPECT_EQ(feedback->phoneTextField()->inputTextField()->text(), "qq 12345");
+
+    feedback->textV()->setText("画面很清楚");
+    tap(feedback->submitButton());
+    waitForReplies();
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), "谢谢");
+    clock_->advance(0.9);
+    EXPECT_EQ(top(), feedback);
+    clock_->advance(0.2);
+    EXPECT_NE(top(), feedback);
+}
+
+TEST_F(MineTest, ChangePasswordSendsBothRowsAndPopsOnSuccess) {
+    signUp("13633334444", "old-pass");
+    auto change = push(std::make_shared<FindPwVC>());
+    EXPECT_EQ(change->title(), "修改密码");
+    EXPECT_EQ(change->passwordTextField()->inputTextField()->placeholder(), "旧密码");
+    EXPECT_EQ(change->verifyPwTextField()->inputTextField()->placeholder(), "新密码");
+    EXPECT_FALSE(change->loginRegisterButton()->isDisabled());
+
+    // Sent with nothing checked on the device: the service refuses, the screen stays.
+    const long before = requestsFor("changepwd");
+    tap(change->loginRegisterButton());
+    waitForReplies();
+    EXPECT_EQ(requestsFor("changepwd"), before + 1);
+    EXPECT_EQ(top(), change);
+    clock_->advance(3);  // the client's toast goes
+
+    type(change->passwordTextField()->inputTextField(), "old-pass");
+    type(change->verifyPwTextField()->inputTextField(), "new-pass");
+    tap(change->loginRegisterButton());
+    waitForReplies();
+    settleTransitions();
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), "修改成功");
+    EXPECT_NE(top(), change);
+    bool signedIn = false;
+    const Value reply = post(
+        ServiceActions::logon,
+        Value::dict(
+            {{"useraccounts", "13633334444"}, {"password", "new-pass"}, {"mobiletype", "ios"}, {"regip", "127.0.0.1"}}),
+        &signedIn);
+    EXPECT_TRUE(signedIn && reply.containsKey("useraccounts"));
+}
+
+TEST_F(MineTest, MemberInfoSavesNicknameAndEmailIntoTheSession) {
+    signUp("13644445555", "info-pass");
+    MRUserInfo::sharedMRUserInfo()->setEmail("kept@example.com");
+    auto info = push(std::make_shared<VIPVC>());
+    EXPECT_EQ(info->nick_label()->text(), MRUserInfo::sharedMRUserInfo()->nickname());
+    EXPECT_EQ(info->email_textField()->text(), "");  // not filled from the session
+
+    // Refused (a bad address): the session keeps its values.
+    const std::string nickname = MRUserInfo::sharedMRUserInfo()->nickname();
+    info->email_textField()->setText("not-an-address");
+    tap(info->complete_btn());
+    waitForReplies();
+    EXPECT_EQ(MRUserInfo::sharedMRUserInfo()->email(), "kept@example.com");
+    EXPECT_EQ(MRUserInfo::sharedMRUserInfo()->nickname(), nickname);
+    clock_->advance(3);  // the client's toast goes
+
+    info->nick_label()->setText("小星");
+    info->email_textField()->setText("star@example.com");
+    tap(info->complete_btn());
+    waitForReplies();
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), "信息已保存");
+    EXPECT_EQ(MRUserInfo::sharedMRUserInfo()->nickname(), "小星");
+    EXPECT_EQ(MRUserInfo::sharedMRUserInfo()->email(), "star@example.com");
+    EXPECT_EQ(top(), info);
 }
 
 }  // namespace

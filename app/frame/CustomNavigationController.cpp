@@ -7,6 +7,9 @@ std::shared_ptr<CustomNavigationController>
 CustomNavigationController::initWithRootViewController(const std::shared_ptr<UIViewController>& root) {
     auto controller = UINavigationController::initWithRootViewController<CustomNavigationController>(root);
     controller->setDelegate(controller);
+    // A pop that begins while a push is still on its way would pop a
+    // screen that is not shown yet.
+    controller->interactivePopGestureRecognizer()->setDelegate(controller);
     return controller;
 }
 
@@ -26,4 +29,9 @@ void CustomNavigationController::navigationControllerDidShowViewControllerAnimat
 bool CustomNavigationController::popGestureShouldBegin() const {
     auto current = currentShowVC_.lock();
     return current && current == topViewController();
+}
+
+bool CustomNavigationController::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+    if (&recognizer != interactivePopGestureRecognizer().get()) return true;
+    return popGestureShouldBegin();
 }

@@ -1,6 +1,7 @@
-// The account screens' own navigation bar, their base screen and the
-// image bar button, in a key window on the virtual clock.
+// The account screens' own navigation bar, their base screen, the
+// image bar button and the tabs' navigation stack, in a key window on the virtual clock.
 #include "app/frame/BarButton.h"
+#include "app/frame/CustomNavigationController.h"
 #include "app/frame/VornBaseViewController.h"
 #include "app/frame/VornNavitationBar.h"
 #include "app/service/VornHelp.h"
@@ -11,6 +12,7 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIGestureRecognizerKinds.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageContext.h"
 #include "platform/uikit/UIImageView.h"
@@ -277,6 +279,53 @@ TEST(BarButton, ShowsTheNamedImage) {
     auto missing = BarButton::button("no such image");
     EXPECT_FALSE(missing->btnImage());
     EXPECT_FALSE(missing->imageForState(UIControlStateNormal));
+}
+
+// The tabs' navigation stack, shown as the key window's root: its edge-swipe
+// pop may begin only over a pushed screen that has been shown.
+std::shared_ptr<CustomNavigationController> showStack(std::shared_ptr<UIWindow>& window) {
+    window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    auto stack = CustomNavigationController::initWithRootViewController(std::make_shared<UIViewController>());
+    window->setRootViewController(stack);
+    window->makeKeyAndVisible();
+    return stack;
+}
+
+// What the pop gesture's delegate answers now; false without a delegate.
+bool popMayBegin(CustomNavigationController& stack) {
+    auto pop = stack.interactivePopGestureRecognizer();
+    auto delegate = pop->delegate();
+    return delegate && delegate->gestureRecognizerShouldBegin(*pop);
+}
+
+TEST_F(VornBaseTest, PopGestureBeginsOnlyOverAShownPushedScreen) {
+    auto stack = showStack(window_);
+    clock_->settle();
+    ASSERT_TRUE(stack->interactivePopGestureRecognizer()->delegate());
+    EXPECT_EQ(stack->currentShowVC(), nullptr);
+    EXPECT_FALSE(popMayBegin(*stack));  // never on the root
+
+    auto pushed = std::make_shared<UIViewController>();
+    stack->pushViewControllerAnimated(pushed, true);
+    // Still sliding in: not shown yet, so no pop may start over it.
+    EXPECT_NE(stack->currentShowVC(), pushed);
+    EXPECT_FALSE(popMayBegin(*stack));
+    clock_->advance(kUITransitionDuration);
+    EXPECT_EQ(stack->currentShowVC(), pushed);
+    EXPECT_TRUE(popMayBegin(*stack));
+
+    stack->popViewControllerAnimated(true);
+    clock_->advance(kUITransitionDuration);
+    EXPECT_EQ(stack->currentShowVC(), nullptr);
+    EXPECT_FALSE(popMayBegin(*stack));
+}
+
+TEST_F(VornBaseTest, StackLetsOtherGesturesBegin) {
+    auto stack = showStack(window_);
+    auto delegate = stack->interactivePopGestureRecognizer()->delegate();
+    ASSERT_TRUE(delegate);
+    UITapGestureRecognizer tap;
+    EXPECT_TRUE(delegate->gestureRecognizerShouldBegin(tap));
 }
 
 }  // namespace

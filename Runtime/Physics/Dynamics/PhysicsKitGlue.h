@@ -39,7 +39,15 @@ class CompletionTask : public physicskit::LightCpuTask
 public:
     // Before each use: one reference, no continuation, not done.
     void Prepare(physicskit::TaskManager& manager);
-    void Run() override { m_Done.store(1, std::memory_order_release); }
+    void Run() override {}
+    // Done is marked last, after the task has let go of its continuation:
+    // a waiter that sees it may prepare the task again or let it go while
+    // the worker that ran it still returns.
+    void Release() override
+    {
+        LightCpuTask::Release();
+        m_Done.store(1, std::memory_order_release);
+    }
     const char* GetName() const override { return "Completion Task"; }
     bool IsDone() const { return m_Done.load(std::memory_order_acquire) != 0; }
 

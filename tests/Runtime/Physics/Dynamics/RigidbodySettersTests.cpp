@@ -128,12 +128,11 @@ TEST_F(RigidbodySetters, SetMassPropertiesSurviveANewActor)
     body.SetInertiaTensor(Vector3f(2, 3, 4));
     body.SetInertiaTensorRotation(turned);
     EXPECT_EQ(body.GetCenterOfMass(), Vector3f(0.25f, -0.5f, 0)) << "the rotation keeps the centre";
-    // Deactivating and activating the GameObject makes the actor again.
-    const physicskit::Actor* before = body.GetActor();
+    // Deactivating and activating the GameObject makes the actor again; the
+    // new one may take the old one's address, so addresses are not compared.
     box.gameObject->SetActive(false);
     box.gameObject->SetActive(true);
     ASSERT_NE(body.GetActor(), nullptr);
-    EXPECT_NE(body.GetActor(), before);
     EXPECT_EQ(body.GetCenterOfMass(), Vector3f(0.25f, -0.5f, 0));
     EXPECT_EQ(body.GetInertiaTensor(), Vector3f(2, 3, 4));
     const Quaternionf kept = body.GetInertiaTensorRotation();

@@ -79,9 +79,10 @@ void VideoRecordList::loadVideoList(const ServiceAction& action) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            // A list of the wrong kind is no list: the rows shown stay.
-            if (const Value& list = reply["videolist"]; list.isArray()) {
-                self->arrayList_ = recordsOfVideoList(list);
+            // A reply without its list has nothing in it; a list of the wrong
+            // kind is no list at all, and the rows shown stay.
+            if (const Value& list = reply["videolist"]; list.isArray() || list.isNull()) {
+                self->arrayList_ = list.isArray() ? recordsOfVideoList(list) : DownloadRecords{};
                 self->table_view_->reloadData();
             }
             self->endRefreshing();
@@ -332,10 +333,12 @@ void GuanzhuVC::refreshData() {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            if (const Value& list = reply["artistlist"]; list.isArray()) {
+            // As the video lists: no list empties the table, a list of the wrong kind keeps it.
+            if (const Value& list = reply["artistlist"]; list.isArray() || list.isNull()) {
                 self->arrayList_ = Value::array();
-                for (const Value& star : list.arrayValue())
-                    if (star.isDictionary()) self->arrayList_.addObject(star);
+                if (list.isArray())
+                    for (const Value& star : list.arrayValue())
+                        if (star.isDictionary()) self->arrayList_.addObject(star);
                 self->table_view_->reloadData();
             }
             if (auto header = refreshHeader(self->table_view_)) header->endRefreshing();

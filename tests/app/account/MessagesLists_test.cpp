@@ -18,6 +18,7 @@
 #include "tests/app/account/AccountFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -199,6 +200,41 @@ TEST_F(ListsTest, FavouritesAndHistoryRowsComeOnlyFromVideoDictionaries) {
         waitForReplies();
         EXPECT_FALSE(refreshHeader(screen->table_view())->isRefreshing());
         EXPECT_EQ(codesOf(screen->arrayList()), std::vector<std::string>{"1001"});
+        resetFaults();
+        mineNavigation()->popToRootViewControllerAnimated(false);
+        settleTransitions();
+    }
+}
+
+// A success reply that carries no list has nothing in it: the table empties,
+// where a list of the wrong kind (above) leaves the rows shown.
+TEST_F(ListsTest, ASuccessReplyWithoutItsListEmptiesTheTable) {
+    struct Case {
+        const char* action;
+        const char* key;
+        const char* list;
+        std::function<std::shared_ptr<UITableView>()> open;  // pushes the screen, gives its table
+    };
+    const std::vector<Case> cases = {
+        {"MyCollection", "videolist", R"([{"videocode": "1001"}])",
+         [this] { return push(std::make_shared<FavoriteVC>())->table_view(); }},
+        {"MyPlay", "videolist", R"([{"videocode": "1001"}])",
+         [this] { return push(std::make_shared<HostoryVC>())->table_view(); }},
+        {"MyFocus", "artistlist", R"([{"artistid": "101", "artistname": "one"}])",
+         [this] { return push(std::make_shared<GuanzhuVC>())->table_view(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        reshapeReply(c.action, c.key, c.list);
+        const std::shared_ptr<UITableView> table = c.open();
+        ASSERT_TRUE(table);
+        ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+
+        reshapeReply(c.action, c.key, "null");
+        refreshHeader(table)->beginRefreshing();  // a pull
+        waitForReplies();
+        EXPECT_FALSE(refreshHeader(table)->isRefreshing());
+        EXPECT_EQ(table->numberOfRowsInSection(0), 0);
         resetFaults();
         mineNavigation()->popToRootViewControllerAnimated(false);
         settleTransitions();

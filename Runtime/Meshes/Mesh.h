@@ -39,6 +39,8 @@ struct SubMesh
     uint32_t triangleIndexCount = 0;
     AABB localAABB;
 
+    // Its stream form is a fixed run of bytes: stream reads take it as one block.
+    static constexpr bool kFixedStreamLayout = true;
     static const char* GetTypeString() { return "SubMesh"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -49,6 +51,8 @@ struct BoneInfluence
     float weight[4] = {};
     int32_t boneIndex[4] = {};
 
+    // Its stream form is a fixed run of bytes: stream reads take it as one block.
+    static constexpr bool kFixedStreamLayout = true;
     static const char* GetTypeString() { return "BoneInfluence"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -68,6 +72,8 @@ struct BlendShapeVertex
     Vector3f tangent = Vector3f(0, 0, 0);
     uint32_t index = 0;
 
+    // Its stream form is a fixed run of bytes: stream reads take it as one block.
+    static constexpr bool kFixedStreamLayout = true;
     static const char* GetTypeString() { return "BlendShapeVertex"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -80,6 +86,8 @@ struct MeshBlendShape
     bool hasNormals = false;
     bool hasTangents = false;
 
+    // Its stream form is a fixed run of bytes: stream reads take it as one block.
+    static constexpr bool kFixedStreamLayout = true;
     static const char* GetTypeString() { return "MeshBlendShape"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);

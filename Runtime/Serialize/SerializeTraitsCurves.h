@@ -57,6 +57,8 @@ struct SerializeTraits<AnimationCurveTpl<T>> : SerializeTraitsValue<16>
 template <>
 struct SerializeTraits<Gradient> : SerializeTraitsValue<8 * 4 + 16 * 2 + 4>
 {
+    // Its stream form is a fixed run of bytes: stream reads take it as one block.
+    static constexpr bool kFixedStreamLayout = true;
     static const char* GetTypeString() { return KOVEX_COMMON_STRING("GradientNEW"); }
     template <class TransferFunction>
     static void Transfer(Gradient& data, TransferFunction& transfer)

@@ -1,4 +1,5 @@
-// The hot path of every load: 100,000 small objects of fixed-size fields
+// The hot path of every load: 100,000 records of fixed-size fields (the
+// mesh's submesh records, which declare their fixed stream layout)
 // stream-read from memory through their Transfer template (each as one
 // block where it lies in one), beside memcpy of the same bytes, the
 // floor any reader of that data has. The target is within 4x of memcpy's
@@ -19,28 +20,28 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Meshes/MeshTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "bench/support/RatioReporter.h"
-#include "tests/support/Serialize/SerializeTestObjects.h"
 
 namespace
 {
 constexpr int kObjectCount = 100000;
 
-// Only fixed-size fields: read as one block.
-using SmallObject = SmallPersistentObject<true>;
+static_assert(kFixedStreamLayout<SubMesh>, "the records timed are read as one block each");
+using SmallObject = SubMesh;
 
 SmallObject Written(int i)
 {
     SmallObject object;
-    object.m_ID = i;
-    object.m_Position = Vector3f(float(i), 1, 2);
-    object.m_Layer = uint8_t(i);
-    object.m_Enabled = (i & 1) != 0;
-    object.m_Tag = uint16_t(i * 3);
+    object.firstByte = uint32_t(i) * 6;
+    object.indexCount = uint32_t(i % 97) * 3;
+    object.topology = i & 1 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+    object.firstVertex = uint32_t(i) * 4;
+    object.vertexCount = uint32_t(i % 89);
+    object.localAABB = AABB(Vector3f(float(i), 1, 2), Vector3f(0.5f, float(i % 7), 3));
     return object;
 }
 
@@ -50,9 +51,10 @@ void CheckReadAsWritten(benchmark::State& state, const std::vector<SmallObject>&
     {
         const SmallObject expected = Written(i);
         const SmallObject& read = objects[size_t(i)];
-        if (read.m_ID != expected.m_ID || !(read.m_Position == expected.m_Position) ||
-            !(read.m_Rotation == expected.m_Rotation) || read.m_Scale != expected.m_Scale ||
-            read.m_Layer != expected.m_Layer || read.m_Enabled != expected.m_Enabled || read.m_Tag != expected.m_Tag)
+        if (read.firstByte != expected.firstByte || read.indexCount != expected.indexCount ||
+            read.topology != expected.topology || read.firstVertex != expected.firstVertex ||
+            read.vertexCount != expected.vertexCount || !(read.localAABB.m_Center == expected.localAABB.m_Center) ||
+            !(read.localAABB.m_Extent == expected.localAABB.m_Extent))
         {
             state.SkipWithError("an object read back differs from the one written");
             return;

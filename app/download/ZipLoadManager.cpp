@@ -109,6 +109,12 @@ void DownLoadVRButton::unzipAndSave(const std::string& zip) {
     dispatch_async(dispatch_get_global_queue(0, 0), [weak, zip] {
         const std::string folder = fs::path(zip).parent_path().string();
         const bool unzipped = isFileExistAtPath(zip) && OpenZipUnzipto(zip, folder);
+        // A pack that is no whole zip is not kept, or no later tap would
+        // fetch it again.
+        if (!unzipped) {
+            std::error_code ignored;
+            fs::remove(zip, ignored);
+        }
         const auto pictures =
             unzipped ? DownloadManager::jpgPicturesIn(folder) : std::vector<std::shared_ptr<UIImage>>();
         dispatch_async(dispatch_get_main_queue(), [weak, unzipped, pictures] {

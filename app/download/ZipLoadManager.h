@@ -31,7 +31,8 @@ private:
 // Documents/DownVRImgZip.app ("gs6.zip"), unzips it there and saves the
 // "jpg" pictures at the top of that folder to the photo album. The pack is
 // fetched while the zip is missing (a folder left by a failed attempt does
-// not count), and "已保存到相册" shows only when every picture was saved.
+// not count, and a zip that does not open is removed), and "已保存到相册"
+// shows only when every picture was saved.
 class DownLoadVRButton : public UIButton {
 public:
     static std::shared_ptr<DownLoadVRButton> initWithFrame(CGRect frame);

@@ -46,9 +46,9 @@ std::shared_ptr<CustomVideoPlayer> queriedPlayer(int slot) {
     return object ? object->player : nullptr;
 }
 
-// A relative path that stays below its folder.
+// A path that, joined to its folder as it stands, stays below it: one
+// without a ".." step (a leading slash only doubles the folder's own).
 bool staysInside(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find('/', start), path.size());

@@ -26,8 +26,8 @@ public:
 };
 
 // The URL of a script's path: a path with "://" as it stands, any other a
-// file in the bundle's "Data/Raw/" folder; nullptr for a path that would
-// leave that folder.
+// file in the bundle's "Data/Raw/" folder, joined to it as it stands;
+// nullptr for a path with a ".." step, which could leave that folder.
 std::shared_ptr<NSURL> CustomVideoPlayerMakeURL(const char* path);
 
 extern "C" {

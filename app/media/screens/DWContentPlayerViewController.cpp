@@ -106,7 +106,10 @@ void DWContentPlayerViewController::setViews() {
     const CGFloat W = contentScreenWidth();
     const CGSize view = this->view()->bounds().size;
     videoHeight_ = sixteenByNine(W);
-    consoleOffset_ = hideConsole_ ? kConsoleHiddenOffset : 0;
+    // A new bar stands in sight at the bottom of the cover, whatever the
+    // last appearance left; hideConsole keeps its value until a tap or the
+    // next load moves the bar.
+    consoleOffset_ = 0;
 
     tabVHeaderV_ = std::make_shared<UIView>(CGRectMake(0, 0, W, videoHeight_ + 60));
     tabV_ = std::make_shared<UITableView>(CGRectMake(0, 0, view.width, view.height), UITableViewStylePlain);

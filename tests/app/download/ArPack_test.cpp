@@ -210,5 +210,23 @@ TEST_F(PictureButtonTest, FetchesUnzipsAndSavesTopLevelPictures) {
     EXPECT_EQ(toasts().size(), 2u);
 }
 
+// A pack that came whole over the wire but is no zip (a page in its place)
+// is not kept: the next tap fetches it again and saves its pictures.
+TEST_F(PictureButtonTest, APackThatIsNoZipIsFetchedAgainNextTime) {
+    const std::string served = folder / "pictures.zip";
+    writeWholeFile(served, "<html>not a zip</html>");
+    startService(served);
+    auto button = DownLoadVRButton::initWithFrame(CGRectZero);
+    tapAndWait(button);
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_FALSE(std::filesystem::exists(DownLoadVRButton::packFilePath("gs6.zip")));
+
+    const std::string jpeg = jpegBytes();
+    ASSERT_TRUE(writeZip(served, {{"top.jpg", jpeg}}));
+    tapAndWait(button);
+    EXPECT_EQ(PhotoAlbum::savedImagePaths().size(), 1u);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"已保存到相册"});
+}
+
 }  // namespace
 }  // namespace downloadtest

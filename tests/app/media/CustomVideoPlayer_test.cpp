@@ -207,19 +207,23 @@ TEST_F(PluginTest, PathsMapToTheBundlesRawFolderOrStandAsURLs) {
         {"http://127.0.0.1/media/a.mp4", "http://127.0.0.1/media/a.mp4"},
         {"../secret.mp4", ""},
         {"clips/../../x.mp4", ""},
-        {"/etc/passwd", ""},
-        {"", ""},
+        {"/../x.mp4", ""},
+        // Joined to the folder as they stand, so they stay inside it.
+        {"/clips/a.mp4", raw + "//clips/a.mp4"},
+        {"", raw + "/"},
     };
     for (const Case& c : cases) {
         const auto url = CustomVideoPlayerMakeURL(c.path);
         EXPECT_EQ(url ? url->absoluteString() : std::string(), c.url) << c.path;
         EXPECT_TRUE(CustomVideoPlayerCanPlayToTexture(c.path));
     }
-    // A refused path never becomes ready.
+    // A refused path never becomes ready; a leading slash still names the
+    // file in the folder.
     const int slot = CustomVideoPlayerCreate();
     CustomVideoPlayerLoad(slot, "../pattern.mp4");
     clock.settle();
     EXPECT_FALSE(CustomVideoPlayerIsReady(slot));
+    loadReady("/pattern.mp4");
 }
 
 struct TextureCase {

@@ -386,6 +386,34 @@ TEST_F(ContentScreensTest, TheEndBringsBackTheCoverAndALostVideoStopsTheSpinner)
     EXPECT_EQ(texts.back(), DWContentPlayerViewController::kLoadFailText);
 }
 
+// Back from the VR version the screen is built afresh: the cover with its
+// control bar in sight, even though the bar was out of sight while the
+// video played before.
+TEST_F(ContentScreensTest, ComingBackShowsTheFreshScreensControlBar) {
+    auto screen = openContent("1003");
+    ASSERT_TRUE(playUntil(screen, 0.2f));
+    clock_->advance(DWContentPlayerViewController::kConsoleSeconds);
+    ASSERT_TRUE(screen->hideConsole());
+    const auto inSight = [&] {
+        const CGRect bar = screen->consoleV()->frame();
+        return CGRectMake(0, screen->blackV()->bounds().size.height - 30, screen->blackV()->bounds().size.width, 30) ==
+               bar;
+    };
+    EXPECT_FALSE(inSight());
+
+    setNetwork(NetworkStatus::cellular("CTRadioAccessTechnologyLTE"));  // nothing starts on return
+    screen->btnVRAction();
+    UIViewController::finishRunningTransitions();
+    waitForReplies();
+    screen->navigationController()->popViewControllerAnimated(false);
+    UIViewController::finishRunningTransitions();
+    waitForReplies();
+    clock_->advance(DWContentPlayerViewController::kConsoleSeconds);
+    ASSERT_FALSE(screen->mgr());
+    ASSERT_TRUE(screen->blackV()->superview());
+    EXPECT_TRUE(inSight()) << "bar at y " << screen->consoleV()->frame().origin.y;
+}
+
 TEST_F(ContentScreensTest, PictureSetPagesZoomsAndPans) {
     auto screen = openPictures("1008");
     ASSERT_EQ(screen->kNumOfPic(), 5);

@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/Module/GUIClip.h"
 #include "Runtime/IMGUI/Module/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Objects/Lifecycle/UserAuthorizationDialog.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -154,7 +155,11 @@ void DoGUIEvent(GUIManager& manager, InputEvent& event, bool input)
     GUISavedDisplayState& saved = manager.savedDisplayState[display];
     MoveInto(state, saved);
     state.pixelsPerPoint = 1.0f;
-    if (manager.behaviours.empty())
+    // While the user is asked to authorise a request, the dialog alone
+    // receives every event.
+    MonoBehaviour* dialog =
+        dynamic_cast<MonoBehaviour*>(GetUserAuthorizationDialogComponent(GetUserAuthorizationDialogRecord()));
+    if (dialog == nullptr && manager.behaviours.empty())
     {
         MoveBack(state, saved);
         manager.mouseUsed = false;
@@ -167,11 +172,14 @@ void DoGUIEvent(GUIManager& manager, InputEvent& event, bool input)
     if (type == InputEvent::kKeyDown && (current.character == 9 || current.character == 25))
         tab = (current.modifiers & 1) != 0 ? -1 : 1;
 
-    // Receivers in list order; a behaviour without automatic layout runs
-    // at once. The list is moved aside and each node put back before its
+    // Receivers: the dialog alone, else the behaviours in list order; a
+    // behaviour without automatic layout runs at once. The list is moved aside and each node put back before its
     // call, so scripts may add or remove behaviours meanwhile.
     std::vector<MonoBehaviour*> receivers;
     bool usedEarly = false;
+    if (dialog != nullptr)
+        receivers.push_back(dialog);
+    else
     {
         BehaviourList walking;
         walking.splice_back(manager.behaviours);

@@ -7,8 +7,11 @@
 #include "Runtime/IMGUI/Module/GUIState.h"
 #include "Runtime/IMGUI/Module/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Objects/Lifecycle/UserAuthorizationDialog.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "tests/Runtime/IMGUI/IMGUITestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -186,5 +189,49 @@ TEST_F(GUIDispatchTest, AClickUsedBeforeAnErrorStaysUsed)
     InputPass();
     EXPECT_EQ(GUITrace(), (std::vector<std::string>{"2:throws", "1:8"}));
     EXPECT_EQ(log.Count("gui failed"), 1u);
+}
+
+// While the user is asked to authorise a request, the dialog is made once
+// (unnamed, a Transform and its script, hide flags 1) and its behaviour
+// alone gets every event, also none of those that run without layout; once
+// no request is pending the dialog goes and the behaviours get the events.
+TEST_F(GUIDispatchTest, APendingAuthorizationRequestSendsEveryEventToItsDialogAlone)
+{
+    ZarvikClass* dialogClass = GetGUITestScripts().authorizationDialog;
+    MonoScript* script = MonoScript::CreateForClass(dialogClass);
+    script->SetName("UserAuthorizationDialog");
+    MonoScriptSet& scripts = GetScriptingManager().GetScripts();
+    RegisterMonoScript(scripts, script);
+    AddRecorder({.tag = 1});
+    AddRecorder({.tag = 2})->SetUseGUILayout(false);
+
+    UserAuthorizationDialogRecord& record = GetUserAuthorizationDialogRecord();
+    record.requestPending = true;
+    Queue(MakeEvent(InputEvent::kMouseDown, 5, 5));
+    InputPass();
+    DrawPass();
+    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"0:8", "0:0", "0:8", "0:7"}));
+    Kovex::GameObject* dialog = record.dialog;
+    ASSERT_NE(dialog, nullptr);
+    const int32_t dialogID = dialog->GetInstanceID();
+    EXPECT_STREQ(dialog->GetName(), "");
+    EXPECT_EQ(dialog->GetHideFlags(), 1u);
+    ASSERT_EQ(dialog->GetComponentCount(), 2);
+    EXPECT_EQ(dialog->GetComponentClassIDAtIndex(0), kClassTransform);
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(dialog->QueryComponentExactClassID(kClassMonoBehaviour));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetScriptClassName(), "UserAuthorizationDialog");
+    DrawPass();
+    EXPECT_EQ(record.dialog.GetInstanceID(), dialogID);
+
+    record.requestPending = false;
+    GUITrace().clear();
+    DrawPass();
+    EXPECT_EQ(FindInstanceIDInMap(dialogID), nullptr);
+    EXPECT_EQ(record.dialog.GetInstanceID(), 0);
+    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"2:7", "1:8", "1:7"}));
+
+    scripts.erase(PPtr<MonoScript>(script));
+    DestroySingleObject(script);
 }
 } // namespace

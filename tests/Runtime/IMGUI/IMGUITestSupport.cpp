@@ -153,6 +153,8 @@ const GUITestScripts& GetGUITestScripts()
                      std::integral_constant<decltype(&Recorder_OnGUI), &Recorder_OnGUI>{});
         scripts->thrower = recorder(RecorderScript{}, "GUIThrower", engine.monoBehaviour,
                                     std::integral_constant<decltype(&Thrower_OnGUI), &Thrower_OnGUI>{});
+        scripts->authorizationDialog = recorder(RecorderScript{}, "UserAuthorizationDialog", engine.monoBehaviour,
+                                                std::integral_constant<decltype(&Recorder_OnGUI), &Recorder_OnGUI>{});
         zarvik::ClassDef<TargetAttribute>(image, "KovexEngine", "GUITargetAttribute")
             .static_method<&GetGUITargetAttrValue>("GetGUITargetAttrValue")
             .done();

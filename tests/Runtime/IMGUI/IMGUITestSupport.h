@@ -27,6 +27,7 @@ struct GUITestScripts
     ZarvikClass* secondDisplayRecorder; // GUITarget: display 1 only (mask 2)
     ZarvikClass* thrower;               // OnGUI raises after pushing a clip rectangle (using a MouseDown first)
     ZarvikClass* guiContent;            // KovexEngine.GUIContent
+    ZarvikClass* authorizationDialog;   // a recorder named as the player's "UserAuthorizationDialog" script
 };
 const GUITestScripts& GetGUITestScripts();
 

@@ -417,29 +417,6 @@ void DownloadManager::removeRequst(const std::shared_ptr<DownloadModel>& item) {
     cancelWhere([&](const Request& r) { return r.item->videocode() == code; });
 }
 
-bool DownloadManager::hasLiveRequestFor(const std::string& videocode) const {
-    return std::any_of(requests_.begin(), requests_.end(), [&](const std::shared_ptr<Request>& r) {
-        return r->item->videocode() == videocode && r->operation && !r->operation->isCancelled();
-    });
-}
-
-void DownloadManager::removeTemporaryFile(const std::shared_ptr<DownloadModel>& item) {
-    if (!item) return;
-    const std::string path = temporaryFilePath(item);
-    const std::string code = item->videocode();
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    std::weak_ptr<DownloadManager> weak = weak_from_this();
-    for (const auto& request : requests_)
-        if (request->item->videocode() == code && request->operation)
-            request->operation->addEndObserver([weak, code, path] {
-                auto self = weak.lock();
-                if (!self || self->hasLiveRequestFor(code)) return;
-                std::error_code ignoredAgain;
-                fs::remove(path, ignoredAgain);
-            });
-}
-
 void DownloadManager::cancelAllRequest() {
     cancelWhere([](const Request&) { return true; });
 }

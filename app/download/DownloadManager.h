@@ -71,11 +71,6 @@ public:
     std::size_t requestCount() const { return requests_.size(); }
     // Rewrites the archive "download" from downDic.
     void saveDownDic();
-    // Deletes the item's temporary file, at once and again when each of its
-    // cancelled requests has let go of it (a transfer may still be writing),
-    // unless the item is queued again by then.
-    void removeTemporaryFile(const std::shared_ptr<DownloadModel>& item);
-
     // Unzips the pack into the folder; false (and "error" logged) when the
     // zip cannot be opened or is refused, the folder then unchanged.
     static bool OpenZipUnzipto(const std::string& zipPath, const std::string& folder);
@@ -109,7 +104,6 @@ private:
     };
 
     DownloadManager();
-    bool hasLiveRequestFor(const std::string& videocode) const;
     void postPause(const std::shared_ptr<DownloadModel>& item);
     void requestDidReceiveResponseHeaders(const std::shared_ptr<Request>& request, const HTTPResponse& response);
     void requestProgress(const std::shared_ptr<Request>& request, std::int64_t received, std::int64_t expected);

@@ -235,9 +235,8 @@ void DownSingleController::allStartEvent() {
 void DownSingleController::allPauseEvent() { downManager_->cancelAllRequest(); }
 
 void DownSingleController::forgetItem(const std::shared_ptr<DownloadModel>& item) {
+    // Its partial file stays: a later download of the same video resumes from it.
     downManager_->removeRequst(item);
-    // A deleted download does not come back, so its partial file goes too.
-    downManager_->removeTemporaryFile(item);
     VornDictionary::removeObject(downManager_->downDic(), item);
 }
 
@@ -281,8 +280,6 @@ void DownSingleController::deleteEvent() {
 void DownSingleController::deleteAll() {
     deleteArray_.clear();
     downManager_->cancelAllRequest();
-    for (const auto& [code, item] : downManager_->downDic()) downManager_->removeTemporaryFile(item);
-    for (const auto& item : downManager_->model_array_list()) downManager_->removeTemporaryFile(item);
     downManager_->model_array_list().clear();
     downManager_->downDic().clear();
     downManager_->saveDownDic();

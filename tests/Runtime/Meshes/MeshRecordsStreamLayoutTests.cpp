@@ -50,10 +50,10 @@ TEST(MeshRecordsStreamLayout, EachRecordTakesItsFieldsBytes)
         SerializeTraits<decltype(object)>::Transfer(object, measure);
         return Case{name, size, aligns, measure.Size(), measure.Aligns()};
     };
-    for (const Case& c : {measured(SubMesh{}, "SubMesh", 44, false),
-                          measured(BoneInfluence{}, "BoneInfluence", 32, false),
-                          measured(BlendShapeVertex{}, "BlendShapeVertex", 40, false),
-                          measured(MeshBlendShape{}, "MeshBlendShape", 12, true)})
+    for (const Case& c :
+         {measured(SubMesh{}, "SubMesh", 44, false), measured(BoneInfluence{}, "BoneInfluence", 32, false),
+          measured(BlendShapeVertex{}, "BlendShapeVertex", 40, false),
+          measured(MeshBlendShape{}, "MeshBlendShape", 12, true)})
     {
         EXPECT_EQ(c.measuredSize, c.size) << c.name;
         EXPECT_EQ(c.measuredAligns, c.aligns) << c.name;

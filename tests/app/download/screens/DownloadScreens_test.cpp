@@ -178,7 +178,9 @@ TEST_F(DownloadScreensTest, StartAllRestartsOnlyThePausedRowsOnScreen) {
     EXPECT_EQ(speeds(screen), std::vector<std::string>(visible, "暂停"));
 }
 
-TEST_F(DownloadScreensTest, DeletingUnfinishedDownloadsTakesTheirTemporaryFilesAlong) {
+// A deleted unfinished download leaves its partial file, from which a later
+// download of the same video resumes (as the manager's tests show).
+TEST_F(DownloadScreensTest, DeletingUnfinishedDownloadsKeepsTheirTemporaryFilesForALaterResume) {
     std::vector<std::shared_ptr<DownloadModel>> items;
     for (const char* name : {"x1", "x2", "x3"}) {
         cutServedFile(name);
@@ -190,8 +192,12 @@ TEST_F(DownloadScreensTest, DeletingUnfinishedDownloadsTakesTheirTemporaryFilesA
     auto screen = openUnfinished();
     ASSERT_EQ(screen->table_view()->numberOfRowsInSection(0), 3);
 
+    const auto keptWhole = [&](const std::shared_ptr<DownloadModel>& model) {
+        std::error_code error;
+        return fs::file_size(manager_->temporaryFilePath(model), error) == kServedFileSize / 2 && !error;
+    };
     swipeDelete(screen->table_view(), NSIndexPath::indexPathForRowInSection(0, 0));
-    EXPECT_FALSE(fs::exists(manager_->temporaryFilePath(items[0])));
+    EXPECT_TRUE(keptWhole(items[0]));
     EXPECT_FALSE(archived("download", "1"));
     EXPECT_EQ(manager_->model_array_list().size(), 2u);
 
@@ -207,13 +213,13 @@ TEST_F(DownloadScreensTest, DeletingUnfinishedDownloadsTakesTheirTemporaryFilesA
     EXPECT_EQ(manager_->model_array_list().size(), 2u);
     tapRow(screen, 0);
     screen->deleteEvent();
-    EXPECT_FALSE(fs::exists(manager_->temporaryFilePath(items[1])));
+    EXPECT_TRUE(keptWhole(items[1]));
     EXPECT_FALSE(archived("download", "2"));
     EXPECT_FALSE(screen->isEditingList());
     EXPECT_TRUE(screen->navigationController()->isToolbarHidden());
 
     screen->deleteAll();
-    EXPECT_FALSE(fs::exists(manager_->temporaryFilePath(items[2])));
+    EXPECT_TRUE(keptWhole(items[2]));
     EXPECT_TRUE(archive("download").empty());
     EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), 0);
     waitForDownloads();

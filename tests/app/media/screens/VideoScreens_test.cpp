@@ -336,21 +336,23 @@ TEST_F(VideoScreensTest, TheDownloadButtonIsSelectedWhileEitherArchiveHoldsTheIt
     }
 }
 
-TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndFavouritesNeedTheUser) {
+TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndAddingAFavouriteNeedsTheUser) {
     bootToTabs();
     auto model = std::make_shared<RecommendModel>();
     model->videocode = "1002";
-    model->isfavorite = true;
     auto wait = WaitButton::buttonWithFile(model);
     wait->waitEvent();  // signed out
     ASSERT_TRUE(frontAlert());
     EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     auto favourite = FavoriteButton::buttonWithFile(model);
-    EXPECT_TRUE(favourite->isSelected());
+    EXPECT_FALSE(favourite->isSelected());
     UIAlertView::resetAlertRecords();
-    favourite->favoriteEvent();  // taking it back also needs the user
-    EXPECT_TRUE(frontAlert());
+    favourite->favoriteEvent();
+    ASSERT_TRUE(frontAlert());
+    EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 0u);
+    waitForReplies();
+    EXPECT_EQ(requestsFor("Collection"), 0);
 
     MRUserInfo::sharedMRUserInfo()->setIsAreadyLoggin(true);
     wait->waitEvent();
@@ -359,6 +361,38 @@ TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndFavouritesNeedTheUser) {
     EXPECT_EQ(NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom(kHoldLookArchive)).size(),
               1u);
     EXPECT_EQ(ProgressHUD::shownTexts().back(), "已添加");
+}
+
+// A favourite is taken back at once, with no sign-in check; the state follows
+// the service's answer only.
+TEST_F(VideoScreensTest, AFavouriteIsTakenBackWithoutASignInCheck) {
+    bootToTabs();
+    auto model = std::make_shared<RecommendModel>();
+    model->videocode = "1002";
+    model->isfavorite = true;
+    auto favourite = FavoriteButton::buttonWithFile(model);
+    ASSERT_TRUE(favourite->isSelected());
+
+    UIAlertView::resetAlertRecords();
+    favourite->favoriteEvent();  // signed out
+    EXPECT_FALSE(frontAlert());
+    waitForReplies();
+    EXPECT_EQ(requestsFor("CancelCollection"), 1);
+    EXPECT_TRUE(favourite->isSelected());  // the service refused: nothing changes
+
+    signUp("13800000146", "secret146");
+    favourite->favoriteEvent();  // now it is the user's: posted again, and taken back
+    waitForReplies();
+    EXPECT_EQ(requestsFor("CancelCollection"), 2);
+    EXPECT_FALSE(favourite->isSelected());
+    EXPECT_EQ(ProgressHUD::shownTexts().back(), "取消收藏");
+    EXPECT_FALSE(frontAlert());
+
+    favourite->favoriteEvent();  // not a favourite: adding posts "Collection"
+    waitForReplies();
+    EXPECT_EQ(requestsFor("Collection"), 1);
+    EXPECT_TRUE(favourite->isSelected());
+    EXPECT_EQ(ProgressHUD::shownTexts().back(), "已收藏");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/media/screens/VideoViewController.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/RefreshControls.h"
+#include "platform/uikit/UIApplication.h"
 #include "tests/app/browse/BrowseFixture.h"
 #include "tests/app/media/screens/ScreenVideos.h"
 
@@ -276,6 +277,24 @@ TEST_F(VideoScreensTest, APlayListWrapsAndAPausedVideoKeepsItsControls) {
     player->mute();
     EXPECT_TRUE(player->vrView()->sensorsDisabled());
     EXPECT_EQ(player->muteButton()->titleForState(UIControlStateNormal), "开陀螺仪");
+}
+
+// Held upright, the device shows the VR player in the landscape it prefers
+// for presentation; leaving it stands the detail screen upright again.
+TEST_F(VideoScreensTest, TheVRPlayerComesUpInLandscapeRightAndLeavesInPortrait) {
+    bootToTabs();
+    auto screen = openFromRecommend();
+    ASSERT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
+    screen->playEvent();
+    auto player = presentedPlayer(screen);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->preferredInterfaceOrientationForPresentation(), UIInterfaceOrientationLandscapeRight);
+    EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationLandscapeRight);
+    player->back();
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
 }
 
 TEST_F(VideoScreensTest, TheQualityPanelAsksForSignInAndConsent) {

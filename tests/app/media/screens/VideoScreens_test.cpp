@@ -10,6 +10,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/RefreshControls.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
 #include "tests/app/browse/BrowseFixture.h"
 #include "tests/app/media/screens/ScreenVideos.h"
 
@@ -142,6 +143,48 @@ TEST_F(VideoScreensTest, AVideoWithoutCommentsShowsTheEmptyFooterAndASignedOutUs
     EXPECT_TRUE(input->textFieldShouldReturn(*input->askField()));  // nothing posted, the veil goes
     EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 0u);
     EXPECT_TRUE(screen->shadowView()->isHidden());
+}
+
+// A comment row ends 10 points below its text, an empty one 10 below the
+// avatar (15 + 50): 75 points. The text starts right of the avatar (20 + 50
+// + 10) at 45.
+TEST_F(VideoScreensTest, ACommentRowEndsTenPointsBelowItsTextOrItsAvatar) {
+    const CGFloat screenWidth = UIScreen::mainScreen()->bounds().size.width;
+    std::string several;
+    for (int i = 0; i < 40; ++i) several += "海边的舞台太美了";
+    CGFloat oneLine = 0;
+    for (const std::string& text : {std::string(), std::string("好看"), several}) {
+        auto review = std::make_shared<ReviewModel>();
+        review->nickname = "我";
+        review->submittimes = "现在";
+        review->commentcontent = text;
+        auto cell = std::make_shared<ForumTableViewCell>(UITableViewCellStyleDefault, "ForumCell");
+        cell->setReviewModel(review);
+        cell->set();
+        const CGRect content = cell->contentLabel()->frame();
+        EXPECT_EQ(content.origin.x, 80) << text;
+        EXPECT_EQ(content.origin.y, 45) << text;
+        EXPECT_LE(content.size.width, screenWidth - 130) << text;
+        if (text.empty()) {
+            EXPECT_EQ(content.size.height, 0);
+            EXPECT_EQ(cell->frame().size.height, 75);
+        } else {
+            EXPECT_GT(content.size.height, 0) << text;
+            EXPECT_EQ(cell->frame().size.height, CGRectGetMaxY(content) + 10) << text;
+        }
+        if (text == "好看") oneLine = cell->frame().size.height;
+        if (text == several) EXPECT_GT(cell->frame().size.height, oneLine + content.size.height / 2);
+    }
+
+    // The description row: its text 10 below the heading, the row 10 below the text.
+    auto description = std::make_shared<DescriptionTableViewCell>(UITableViewCellStyleDefault, "DescriptionCell");
+    description->desLabel()->setText(several);
+    description->set();
+    const CGRect des = description->desLabel()->frame();
+    EXPECT_EQ(des.origin.x, 20);
+    EXPECT_EQ(des.origin.y, CGRectGetMaxY(description->titleLabel()->frame()) + 10);
+    EXPECT_EQ(description->frame().size.width, screenWidth);
+    EXPECT_EQ(description->frame().size.height, CGRectGetMaxY(des) + 10);
 }
 
 TEST_F(VideoScreensTest, ASignedInUsersCommentReachesTheServiceAndShowsAtRowThree) {

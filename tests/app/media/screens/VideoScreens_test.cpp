@@ -11,6 +11,7 @@
 #include "platform/uikit/RefreshControls.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIDevice.h"
 #include "tests/app/browse/BrowseFixture.h"
 #include "tests/app/media/screens/ScreenVideos.h"
 
@@ -325,8 +326,12 @@ TEST_F(VideoScreensTest, APlayListWrapsAndAPausedVideoKeepsItsControls) {
 // Held upright, the device shows the VR player in the landscape it prefers
 // for presentation; leaving it stands the detail screen upright again.
 TEST_F(VideoScreensTest, TheVRPlayerComesUpInLandscapeRightAndLeavesInPortrait) {
+    // Players of earlier tests may have left the flag and the interface turned.
+    OrientationsManeger::getInstance()->setOrientation(false);
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationPortrait);
     bootToTabs();
     auto screen = openFromRecommend();
+    UIApplication::sharedApplication()->updateInterfaceOrientation();
     ASSERT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
     screen->playEvent();
     auto player = presentedPlayer(screen);

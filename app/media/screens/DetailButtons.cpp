@@ -170,10 +170,10 @@ void FavoriteButton::awakeFromNib() {
 
 void FavoriteButton::favoriteEvent() {
     std::weak_ptr<FavoriteButton> weak = sharedAs<FavoriteButton>();
-    // Taking a favourite back also needs the user: the service only knows
-    // the favourites of a signed-in user.
-    if (!signedInOrPrompt()) return;
+    // Taking a favourite back is posted at once: the service answers for
+    // the user it knows, and its refusal leaves the button as it was.
     const bool cancel = isSelected();
+    if (!cancel && !signedInOrPrompt()) return;
     postMembersAction(cancel ? ServiceActions::CancelCollection : ServiceActions::Collection, videocode,
                       [weak, cancel](const Value&) {
                           if (auto self = weak.lock()) self->setSelected(!cancel);

@@ -1,7 +1,7 @@
 // The action buttons of the detail screens: like, favourite, watch later,
 // share, and the play button over a cover. Each sets itself up, keeps what
-// it needs and answers its own tap; like, favourite and watch later need a
-// signed-in user and otherwise offer the sign-in screen.
+// it needs and answers its own tap; like, adding a favourite and watch later
+// need a signed-in user and otherwise offer the sign-in screen.
 #pragma once
 
 #include "app/media/screens/DetailItem.h"

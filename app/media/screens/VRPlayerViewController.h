@@ -20,6 +20,9 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotate() const override { return true; }
+    UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const override {
+        return UIInterfaceOrientationLandscapeRight;
+    }
 
     void setUrlStr_Arr(std::vector<std::string> list) { urlStr_Arr_ = std::move(list); }
     const std::vector<std::string>& urlStr_Arr() const { return urlStr_Arr_; }

@@ -30,6 +30,7 @@ class DescriptionTableViewCell : public UITableViewCell {
 public:
     DescriptionTableViewCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
     void set();
+    const std::shared_ptr<UILabel>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<UILabel>& desLabel() const { return desLabel_; }
 
 private:

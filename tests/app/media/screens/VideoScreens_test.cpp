@@ -9,6 +9,9 @@
 #include "app/media/screens/VideoViewController.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/RefreshControls.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIDevice.h"
 #include "tests/app/browse/BrowseFixture.h"
 #include "tests/app/media/screens/ScreenVideos.h"
 
@@ -141,6 +144,48 @@ TEST_F(VideoScreensTest, AVideoWithoutCommentsShowsTheEmptyFooterAndASignedOutUs
     EXPECT_TRUE(input->textFieldShouldReturn(*input->askField()));  // nothing posted, the veil goes
     EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 0u);
     EXPECT_TRUE(screen->shadowView()->isHidden());
+}
+
+// A comment row ends 10 points below its text, an empty one 10 below the
+// avatar (15 + 50): 75 points. The text starts right of the avatar (20 + 50
+// + 10) at 45.
+TEST_F(VideoScreensTest, ACommentRowEndsTenPointsBelowItsTextOrItsAvatar) {
+    const CGFloat screenWidth = UIScreen::mainScreen()->bounds().size.width;
+    std::string several;
+    for (int i = 0; i < 40; ++i) several += "海边的舞台太美了";
+    CGFloat oneLine = 0;
+    for (const std::string& text : {std::string(), std::string("好看"), several}) {
+        auto review = std::make_shared<ReviewModel>();
+        review->nickname = "我";
+        review->submittimes = "现在";
+        review->commentcontent = text;
+        auto cell = std::make_shared<ForumTableViewCell>(UITableViewCellStyleDefault, "ForumCell");
+        cell->setReviewModel(review);
+        cell->set();
+        const CGRect content = cell->contentLabel()->frame();
+        EXPECT_EQ(content.origin.x, 80) << text;
+        EXPECT_EQ(content.origin.y, 45) << text;
+        EXPECT_LE(content.size.width, screenWidth - 130) << text;
+        if (text.empty()) {
+            EXPECT_EQ(content.size.height, 0);
+            EXPECT_EQ(cell->frame().size.height, 75);
+        } else {
+            EXPECT_GT(content.size.height, 0) << text;
+            EXPECT_EQ(cell->frame().size.height, CGRectGetMaxY(content) + 10) << text;
+        }
+        if (text == "好看") oneLine = cell->frame().size.height;
+        if (text == several) EXPECT_GT(cell->frame().size.height, oneLine + content.size.height / 2);
+    }
+
+    // The description row: its text 10 below the heading, the row 10 below the text.
+    auto description = std::make_shared<DescriptionTableViewCell>(UITableViewCellStyleDefault, "DescriptionCell");
+    description->desLabel()->setText(several);
+    description->set();
+    const CGRect des = description->desLabel()->frame();
+    EXPECT_EQ(des.origin.x, 20);
+    EXPECT_EQ(des.origin.y, CGRectGetMaxY(description->titleLabel()->frame()) + 10);
+    EXPECT_EQ(description->frame().size.width, screenWidth);
+    EXPECT_EQ(description->frame().size.height, CGRectGetMaxY(des) + 10);
 }
 
 TEST_F(VideoScreensTest, ASignedInUsersCommentReachesTheServiceAndShowsAtRowThree) {
@@ -278,6 +323,28 @@ TEST_F(VideoScreensTest, APlayListWrapsAndAPausedVideoKeepsItsControls) {
     EXPECT_EQ(player->muteButton()->titleForState(UIControlStateNormal), "开陀螺仪");
 }
 
+// Held upright, the device shows the VR player in the landscape it prefers
+// for presentation; leaving it stands the detail screen upright again.
+TEST_F(VideoScreensTest, TheVRPlayerComesUpInLandscapeRightAndLeavesInPortrait) {
+    // Players of earlier tests may have left the flag and the interface turned.
+    OrientationsManeger::getInstance()->setOrientation(false);
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationPortrait);
+    bootToTabs();
+    auto screen = openFromRecommend();
+    UIApplication::sharedApplication()->updateInterfaceOrientation();
+    ASSERT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
+    screen->playEvent();
+    auto player = presentedPlayer(screen);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->preferredInterfaceOrientationForPresentation(), UIInterfaceOrientationLandscapeRight);
+    EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationLandscapeRight);
+    player->back();
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
+}
+
 TEST_F(VideoScreensTest, TheQualityPanelAsksForSignInAndConsent) {
     bootToTabs();
     auto model = std::make_shared<RecommendModel>();
@@ -336,21 +403,23 @@ TEST_F(VideoScreensTest, TheDownloadButtonIsSelectedWhileEitherArchiveHoldsTheIt
     }
 }
 
-TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndFavouritesNeedTheUser) {
+TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndAddingAFavouriteNeedsTheUser) {
     bootToTabs();
     auto model = std::make_shared<RecommendModel>();
     model->videocode = "1002";
-    model->isfavorite = true;
     auto wait = WaitButton::buttonWithFile(model);
     wait->waitEvent();  // signed out
     ASSERT_TRUE(frontAlert());
     EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     auto favourite = FavoriteButton::buttonWithFile(model);
-    EXPECT_TRUE(favourite->isSelected());
+    EXPECT_FALSE(favourite->isSelected());
     UIAlertView::resetAlertRecords();
-    favourite->favoriteEvent();  // taking it back also needs the user
-    EXPECT_TRUE(frontAlert());
+    favourite->favoriteEvent();
+    ASSERT_TRUE(frontAlert());
+    EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 0u);
+    waitForReplies();
+    EXPECT_EQ(requestsFor("Collection"), 0);
 
     MRUserInfo::sharedMRUserInfo()->setIsAreadyLoggin(true);
     wait->waitEvent();
@@ -359,6 +428,38 @@ TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndFavouritesNeedTheUser) {
     EXPECT_EQ(NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom(kHoldLookArchive)).size(),
               1u);
     EXPECT_EQ(ProgressHUD::shownTexts().back(), "已添加");
+}
+
+// A favourite is taken back at once, with no sign-in check; the state follows
+// the service's answer only.
+TEST_F(VideoScreensTest, AFavouriteIsTakenBackWithoutASignInCheck) {
+    bootToTabs();
+    auto model = std::make_shared<RecommendModel>();
+    model->videocode = "1002";
+    model->isfavorite = true;
+    auto favourite = FavoriteButton::buttonWithFile(model);
+    ASSERT_TRUE(favourite->isSelected());
+
+    UIAlertView::resetAlertRecords();
+    favourite->favoriteEvent();  // signed out
+    EXPECT_FALSE(frontAlert());
+    waitForReplies();
+    EXPECT_EQ(requestsFor("CancelCollection"), 1);
+    EXPECT_TRUE(favourite->isSelected());  // the service refused: nothing changes
+
+    signUp("13800000146", "secret146");
+    favourite->favoriteEvent();  // now it is the user's: posted again, and taken back
+    waitForReplies();
+    EXPECT_EQ(requestsFor("CancelCollection"), 2);
+    EXPECT_FALSE(favourite->isSelected());
+    EXPECT_EQ(ProgressHUD::shownTexts().back(), "取消收藏");
+    EXPECT_FALSE(frontAlert());
+
+    favourite->favoriteEvent();  // not a favourite: adding posts "Collection"
+    waitForReplies();
+    EXPECT_EQ(requestsFor("Collection"), 1);
+    EXPECT_TRUE(favourite->isSelected());
+    EXPECT_EQ(ProgressHUD::shownTexts().back(), "已收藏");
 }
 
 }  // namespace

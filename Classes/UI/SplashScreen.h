@@ -1,9 +1,9 @@
 // A copy of the launch picture over the engine's window while the first
 // scene loads, so the switch from the system's launch screen does not show,
 // with an optional spinning indicator on top. The picture is the bundle's
-// launch-screen nib when the Info.plist names it as the launch storyboard,
-// else the launch image the system would have picked for this device,
-// screen and orientation. Main thread only.
+// launch-screen nib when the Info.plist names it as the launch storyboard
+// (from system 8 on), else the launch image the system would have picked
+// for this device, screen and orientation. Main thread only.
 #pragma once
 
 #include <memory>

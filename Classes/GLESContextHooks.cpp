@@ -2,6 +2,7 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexAppController.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 #include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "platform/gles/EAGLContext.h"
@@ -21,12 +22,17 @@ void RemoveGLESContextHooks()
 
 std::shared_ptr<EAGLContext> CreateMasterGraphicsContext()
 {
-    if (!KovexGetMasterEAGLContext())
-        return nullptr;
-    KovexInitMainDisplayRendering();
-    std::shared_ptr<EAGLContext> context = KovexGetMainDisplayEAGLContext();
-    if (context)
-        KovexSetCurrentEAGLContext(context);
+    std::shared_ptr<EAGLContext> context;
+    if (KovexGetMasterEAGLContext())
+    {
+        KovexInitMainDisplayRendering();
+        context = KovexGetMainDisplayEAGLContext();
+        if (context)
+            KovexSetCurrentEAGLContext(context);
+    }
+    // Cameras made before graphics took the screen size of then.
+    if (RenderManager* renderManager = GetRenderManagerIfCreated())
+        renderManager->UpdateCameraAspects();
     return context;
 }
 

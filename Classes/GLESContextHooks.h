@@ -12,7 +12,8 @@ class EAGLContext;
 void InstallGLESContextHooks();
 void RemoveGLESContextHooks();
 
-// The main display's surface is made and its context made current.
+// The main display's surface is made and its context made current; the
+// cameras that follow the screen's aspect take it again.
 std::shared_ptr<EAGLContext> CreateMasterGraphicsContext();
 void PresentGLESFrame();
 void KovexGLESReleaseBackBufferState();

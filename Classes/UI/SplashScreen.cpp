@@ -1,6 +1,7 @@
 #include "Classes/UI/SplashScreen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Classes/KovexStartup.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -8,6 +9,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINibLoading.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -93,11 +95,35 @@ std::shared_ptr<SplashScreen> SplashScreen::Instance()
 
 void SplashScreen::updateOrientation(int orientation)
 {
-    // The launch-screen nib is never shown: the bundle's Info.plist names no
-    // launch storyboard ("UILaunchStoryboardName") and the bundle holds no
-    // "LaunchScreen-iPhone" or "LaunchScreen-iPad" nib, so useLaunchScreenNib
-    // stays false and the launch image is looked for alone. A bundle that
-    // names one still gets the image (there is no nib loader to show it).
+    const char* nibName = IsPad() ? "LaunchScreen-iPad" : "LaunchScreen-iPhone";
+    const std::shared_ptr<NSBundle> bundle = NSBundle::mainBundle();
+    if (s_Flags.useLaunchScreenNib && !bundle->pathForResourceOfType(nibName, "nib").empty())
+    {
+        if (xibView_ || loadLaunchScreenNib(*bundle, nibName))
+            return;
+    }
+    showLaunchImage(orientation);
+}
+
+bool SplashScreen::loadLaunchScreenNib(const NSBundle& bundle, const char* name)
+{
+    std::string error;
+    std::vector<std::shared_ptr<UIView>> views = loadNibNamed(bundle, name, &error);
+    if (views.empty())
+    {
+        if (error.empty())
+            error = "the nib \"" + std::string(name) + "\" has no top-level view";
+        // A nib that cannot be shown leaves the launch image to stand in.
+        std::printf("Launch screen nib not shown: %s\n", error.c_str());
+        return false;
+    }
+    xibView_ = views.front();
+    addSubview(xibView_);
+    return true;
+}
+
+void SplashScreen::showLaunchImage(int orientation)
+{
     const std::shared_ptr<UIScreen> screen = UIScreen::mainScreen();
     const LaunchImageNames names = LaunchImageNamesFor(IsPad(), iosVersionAtLeast70, screen->bounds().size,
                                                        screen->scale(), OrientationSuffix(orientation));
@@ -123,15 +149,19 @@ void SplashScreen::updateOrientation(int orientation)
 
 void SplashScreen::layoutSubviews()
 {
-    if (imageView_)
+    if (xibView_)
+        xibView_->setFrame(bounds());
+    else if (imageView_)
         imageView_->setFrame(bounds());
 }
 
 void SplashScreen::FreeSubviews()
 {
-    if (imageView_)
-        imageView_->removeFromSuperview();
+    for (const std::shared_ptr<UIView>& view : {xibView_, std::static_pointer_cast<UIView>(imageView_)})
+        if (view)
+            view->removeFromSuperview();
     imageView_.reset();
+    xibView_.reset();
 }
 
 std::shared_ptr<SplashScreenController> SplashScreenController::Instance()

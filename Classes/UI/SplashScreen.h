@@ -1,8 +1,9 @@
 // A copy of the launch picture over the engine's window while the first
 // scene loads, so the switch from the system's launch screen does not show,
-// with an optional spinning indicator on top. The picture is the launch
-// image the system would have picked for this device, screen and
-// orientation. Main thread only.
+// with an optional spinning indicator on top. The picture is the bundle's
+// launch-screen nib when the Info.plist names it as the launch storyboard
+// (from system 8 on), else the launch image the system would have picked
+// for this device, screen and orientation. Main thread only.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIImageView.h"
 
+class NSBundle;
 class UIWindow;
 
 // What the splash was fixed to when it was made.
@@ -42,15 +44,23 @@ public:
     explicit SplashScreen(CGRect frame) : UIImageView(frame) {}
     static std::shared_ptr<SplashScreen> Instance();
 
-    // Shows the launch image for the interface orientation.
+    // Shows the launch-screen nib (loaded once), or the launch image for
+    // the interface orientation.
     void updateOrientation(int orientation);
     void layoutSubviews() override;
     void FreeSubviews();
 
     const std::shared_ptr<UIImageView>& imageView() const { return imageView_; }
+    // The nib's first top-level view, once loaded.
+    const std::shared_ptr<UIView>& xibView() const { return xibView_; }
 
 private:
+    // False, with the reason printed, for a nib that cannot be shown.
+    bool loadLaunchScreenNib(const NSBundle& bundle, const char* name);
+    void showLaunchImage(int orientation);
+
     std::shared_ptr<UIImageView> imageView_;
+    std::shared_ptr<UIView> xibView_;
 };
 
 class SplashScreenController : public KovexViewControllerBase

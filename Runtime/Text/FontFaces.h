@@ -14,7 +14,15 @@ struct FT_MemoryRec_;
 
 // Null when FreeType could not be initialised.
 FT_Library GetFreeTypeLibrary();
+// 0, FreeType's error when the library cannot be made, or
+// kFreeTypeRecordAllocationFailed when its memory record cannot be allocated
+// (reported). The library is left null on failure.
 int InitFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTemplate);
+constexpr int kFreeTypeRecordAllocationFailed = 7;
+// Asked before the memory record is allocated; answering false makes the
+// allocation fail, as an exhausted allocator would. Null removes the hook.
+using FreeTypeRecordAllocationHook = bool (*)();
+void SetFreeTypeRecordAllocationHookForTesting(FreeTypeRecordAllocationHook hook);
 int DoneFreeTypeLibrary(FT_Library library);
 int32_t GetFreeTypeLoadFlags(int mode);
 // Every face of the cache closed, the cache emptied.

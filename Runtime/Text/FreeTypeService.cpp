@@ -36,7 +36,20 @@ FT_Memory g_LibraryMemory = nullptr;
 bool g_LibraryCreated = false;
 FT_Bitmap g_ConversionBitmap;
 bool g_ConversionBitmapInitialised = false;
+FreeTypeRecordAllocationHook g_RecordAllocationHook = nullptr;
+
+FT_MemoryRec_* AllocateMemoryRecord()
+{
+    if (g_RecordAllocationHook != nullptr && !g_RecordAllocationHook())
+        return nullptr;
+    return static_cast<FT_MemoryRec_*>(KOVEX_MALLOC_ALIGNED(MemLabel::Font, 32, 16));
+}
 } // namespace
+
+void SetFreeTypeRecordAllocationHookForTesting(FreeTypeRecordAllocationHook hook)
+{
+    g_RecordAllocationHook = hook;
+}
 
 FT_Library GetFreeTypeLibrary()
 {
@@ -45,11 +58,12 @@ FT_Library GetFreeTypeLibrary()
 
 int InitFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTemplate)
 {
-    auto* memory = static_cast<FT_MemoryRec_*>(KOVEX_MALLOC_ALIGNED(MemLabel::Font, 32, 16));
+    FT_MemoryRec_* memory = AllocateMemoryRecord();
     if (memory == nullptr)
     {
         ErrorString("FT_Init_FreeType: cannot allocate memory manager");
-        return FT_Err_Out_Of_Memory;
+        library = nullptr;
+        return kFreeTypeRecordAllocationFailed;
     }
     *memory = memoryTemplate;
     const FT_Error error = FT_New_Library(memory, &library);

@@ -78,6 +78,13 @@ Value NSKeyedUnarchiver::unarchiveObjectWithData(std::string_view bytes) {
     return std::move(*root);
 }
 
+std::optional<Value> NSKeyedUnarchiver::unarchiveTopLevelObjectWithData(std::string_view bytes, std::string* error) {
+    std::string why;
+    std::optional<Value> root = readArchive(bytes, why);
+    if (!root && error) *error = why;
+    return root;
+}
+
 Value NSKeyedUnarchiver::unarchiveObjectWithFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return Value();  // nothing archived yet

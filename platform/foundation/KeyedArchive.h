@@ -112,6 +112,9 @@ public:
     // The root under "data"; nothing for bytes that are not a whole archive
     // (one error logged).
     static Value unarchiveObjectWithData(std::string_view bytes);
+    // The same, but quiet: nothing, and the reason in error, for bytes that
+    // are not a whole archive.
+    static std::optional<Value> unarchiveTopLevelObjectWithData(std::string_view bytes, std::string* error = nullptr);
     // Nothing for a missing file; nothing and one logged error for a file
     // that cannot be read or is not a whole archive.
     static Value unarchiveObjectWithFile(const std::string& path);

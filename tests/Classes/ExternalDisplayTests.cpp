@@ -7,6 +7,7 @@
 // display's surfaces, and the main display keeps the picture of its own.
 #include "tests/Classes/ControllerFixture.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/GLESContextHooks.h"
 #include "Classes/KovexDisplaySurface.h"
 #include "Classes/UI/KovexView.h"
 #include "Runtime/Camera/Camera.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "platform/gles/EAGLContext.h"
 #include "platform/gles/RGBAImage.h"
 #include "platform/quartz/CAEAGLLayer.h"
 
@@ -232,6 +234,26 @@ TEST_F(ControllerTest, ANewScreenSizeGivesTheCamerasItsAspect)
     KovexSetScreenSize(300, 100);
     EXPECT_FLOAT_EQ(following.camera->GetAspect(), 3.0f);
     EXPECT_FLOAT_EQ(fixed.camera->GetAspect(), 0.5f);
+}
+
+// The OpenGL ES device's context hook has the cameras made before it
+// (here: before the screen's size changed behind them) take the screen's
+// aspect again; one with an aspect of its own keeps it.
+TEST_F(ControllerTest, TheMasterContextHookGivesTheCamerasTheScreensAspect)
+{
+    StartAndShowTheEngine();
+    DisplayCamera following(0, ColorRGBAf(0, 1, 0, 1));
+    DisplayCamera fixed(0, ColorRGBAf(0, 0, 1, 1));
+    fixed.camera->SetAspect(0.5f);
+    const ScreenStateIPhone kept = GetScreenStateIPhone();
+    GetScreenStateIPhone().screenWidth = 300;
+    GetScreenStateIPhone().screenHeight = 100;
+    ASSERT_NE(following.camera->GetAspect(), 3.0f);
+    EXPECT_TRUE(CreateMasterGraphicsContext());
+    EXPECT_FLOAT_EQ(following.camera->GetAspect(), 3.0f);
+    EXPECT_FLOAT_EQ(fixed.camera->GetAspect(), 0.5f);
+    EXPECT_EQ(EAGLContext::currentContext(), KovexGetMainDisplayEAGLContext());
+    GetScreenStateIPhone() = kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceThreads, ExternalDisplayTest, ::testing::Values(false, true),

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/KovexStartup.h"
 #include "platform/uikit/UIDevice.h"
@@ -462,5 +463,27 @@ TEST_F(EngineViewTest, CamerasLetGoOfASurfaceThatGoes)
     device.DestroyRenderSurface(colour);
     device.DestroyRenderSurface(depth);
     device.DestroyRenderSurface(other);
+}
+
+// On OpenGL ES the pair the shell binds becomes the device's targets, also
+// without a depth surface.
+TEST_F(EngineViewTest, TheShellBindsAColourSurfaceWithOrWithoutDepth)
+{
+    StartAndShowTheEngine();
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 32, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(), 64, 32, 1, 2, 2, 0);
+    for (RenderSurfaceBase* withDepth : {depth.object, static_cast<RenderSurfaceBase*>(nullptr)})
+    {
+        RenderTexture::SetActive(nullptr);
+        ASSERT_NE(device.GetActiveRenderColorSurface(0).object, colour.object);
+        KovexBindRenderTargets(colour.object, withDepth);
+        EXPECT_EQ(device.GetActiveRenderTargetCount(), 1) << (withDepth ? "with depth" : "without depth");
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0).object, colour.object);
+        EXPECT_EQ(device.GetActiveRenderDepthSurface().object, withDepth);
+    }
+    RenderTexture::SetActive(nullptr);
+    device.DestroyRenderSurface(colour);
+    device.DestroyRenderSurface(depth);
 }
 } // namespace

@@ -7,11 +7,13 @@
 #include "Classes/KovexStartup.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
@@ -49,6 +51,16 @@ protected:
         ResetLaunchStoryboardNameCache();
         UIImage::clearNamedImageCache();
     }
+    // A launch-screen nib whose one view holds a label with the text.
+    void Nib(const std::string& name, const std::string& text)
+    {
+        const Value views = Value::array(
+            {Value::dict({{"$class", "UIView"},
+                          {"frame", Value::array({0, 0, 100, 100})},
+                          {"subviews", Value::array({Value::dict({{"$class", "UILabel"}, {"text", text}})})}})});
+        const auto bytes = NSKeyedArchiver::archivedDataWithRootObject(views);
+        ASSERT_TRUE(bytes && writeDataToFile(*bytes, m_Bundle.path() + "/" + name + ".nib", true));
+    }
     std::shared_ptr<UIWindow> Window()
     {
         m_Window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
@@ -66,6 +78,15 @@ Value Orientations(std::initializer_list<const char*> names)
     for (const char* name : names)
         list.addObject(name);
     return list;
+}
+
+// The text of the label in a nib's view; empty for another view.
+std::string NibText(const std::shared_ptr<UIView>& view)
+{
+    if (!view || view->subviews().empty())
+        return "";
+    auto label = std::dynamic_pointer_cast<UILabel>(view->subviews()[0]);
+    return label ? label->text() : "";
 }
 } // namespace
 
@@ -220,4 +241,102 @@ TEST_F(SplashTest, TheIndicatorShowsCentredOnceAndNotForANegativeStyle)
     EXPECT_FALSE(indicator->isAnimating());
     EXPECT_FALSE(indicator->superview());
     EXPECT_FALSE(CurrentActivityIndicator());
+}
+
+// The nib of the device's name is shown when the Info.plist names it as the
+// launch storyboard from system 8 on; otherwise the launch image is.
+TEST_F(SplashTest, TheLaunchScreenNibNamedForTheDeviceIsShownInsteadOfTheImage)
+{
+    struct Case
+    {
+        UIScreenKind screen;
+        const char* system;
+        const char* storyboard;
+        const char* shown; // the nib's text, or null for the image
+    } const cases[] = {
+        {UIScreenKind::iPhone5, "9.3", "LaunchScreen-iPhone", "phone"},
+        {UIScreenKind::iPad, "9.3", "LaunchScreen-iPad", "pad"},
+        {UIScreenKind::iPhone5, "9.3", "LaunchScreen-iPad", nullptr},
+        {UIScreenKind::iPad, "9.3", "LaunchScreen-iPhone", nullptr},
+        {UIScreenKind::iPhone5, "7.1", "LaunchScreen-iPhone", nullptr},
+        {UIScreenKind::iPhone5, "9.3", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.storyboard ? c.storyboard : "no storyboard") + " on " + c.system);
+        UIScreen::setMainScreenKind(c.screen);
+        KovexSetVersionFlags(c.system);
+        Value info =
+            Value::dict({{"UISupportedInterfaceOrientations", Orientations({"UIInterfaceOrientationPortrait"})}});
+        if (c.storyboard)
+            info.setObjectForKey(c.storyboard, "UILaunchStoryboardName");
+        Bundle(info, {"LaunchImage-700-568h@2x", "LaunchImage-700-Portrait@2x~ipad", "LaunchImage-Portrait~ipad",
+                      "LaunchImage-568h@2x"});
+        Nib("LaunchScreen-iPhone", "phone");
+        Nib("LaunchScreen-iPad", "pad");
+        testing::internal::CaptureStdout();
+        ShowSplashScreen(Window());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const auto splash = SplashScreen::Instance();
+        ASSERT_TRUE(splash);
+        if (!c.shown)
+        {
+            EXPECT_FALSE(splash->xibView());
+            ASSERT_TRUE(splash->imageView());
+            EXPECT_TRUE(splash->imageView()->image());
+            HideSplashScreen();
+            continue;
+        }
+        const auto nibView = splash->xibView();
+        ASSERT_TRUE(nibView);
+        EXPECT_EQ(NibText(nibView), c.shown);
+        EXPECT_EQ(nibView->superview(), splash);
+        EXPECT_FALSE(splash->imageView()) << "no launch image beside the nib";
+        splash->layoutSubviews();
+        EXPECT_EQ(nibView->frame(), splash->bounds());
+
+        // Shown again for another orientation, the nib is not loaded twice.
+        splash->updateOrientation(3);
+        EXPECT_EQ(splash->xibView(), nibView);
+        EXPECT_EQ(splash->subviews().size(), 1u);
+
+        HideSplashScreen();
+        EXPECT_FALSE(nibView->superview());
+        EXPECT_FALSE(splash->xibView());
+    }
+}
+
+// A nib that cannot be shown is reported, and the launch image stands in.
+TEST_F(SplashTest, ALaunchScreenNibThatCannotBeShownIsReportedAndTheImageShows)
+{
+    struct Case
+    {
+        const char* bytes; // null: an archive of no views
+        const char* report;
+    } const cases[] = {
+        {"not a nib", "Launch screen nib not shown: the nib \"LaunchScreen-iPhone\" is not a keyed archive: "},
+        {nullptr, "Launch screen nib not shown: the nib \"LaunchScreen-iPhone\" has no top-level view\n"},
+    };
+    for (const Case& c : cases)
+    {
+        UIScreen::setMainScreenKind(UIScreenKind::iPhone5);
+        KovexSetVersionFlags("9.3");
+        Bundle(Value::dict({{"UISupportedInterfaceOrientations", Orientations({"UIInterfaceOrientationPortrait"})},
+                            {"UILaunchStoryboardName", "LaunchScreen-iPhone"}}),
+               {"LaunchImage-700-568h@2x"});
+        const std::string nib = m_Bundle.path() + "/LaunchScreen-iPhone.nib";
+        const auto empty = NSKeyedArchiver::archivedDataWithRootObject(Value::array());
+        ASSERT_TRUE(empty && writeDataToFile(c.bytes ? std::string(c.bytes) : *empty, nib, true));
+        testing::internal::CaptureStdout();
+        ShowSplashScreen(Window());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.rfind(c.report, 0), 0u) << printed;
+        const auto splash = SplashScreen::Instance();
+        ASSERT_TRUE(splash);
+        EXPECT_TRUE(CurrentSplashFlags().useLaunchScreenNib);
+        EXPECT_FALSE(splash->xibView());
+        ASSERT_TRUE(splash->imageView());
+        EXPECT_TRUE(splash->imageView()->image());
+        HideSplashScreen();
+    }
 }

@@ -230,7 +230,7 @@ void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     if (KovexIsMetalRenderSurface(color) || KovexIsMetalRenderSurface(depth))
         return BindMetalRenderTargets(color, depth);
     GfxDevice* device = ShellEngineDeviceGLES();
-    if (device == nullptr || depth == nullptr)
+    if (device == nullptr)
         return;
     device->SetRenderTargets(
         OneTargetSetup(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth)));

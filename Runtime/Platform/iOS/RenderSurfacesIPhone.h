@@ -44,7 +44,8 @@ bool KovexIsScreenshotRequested();
 void KovexCaptureScreenshot();
 // The shell's own GL work leaves bindings the device does not know of.
 void KovexResetGLESDeviceState();
-// The pair as the only render targets (no colour target for null colour).
+// The pair as the only render targets (no colour target for null colour,
+// no depth target for null depth).
 void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The GPU finishes first, so nothing still renders into the pair; then
 // every camera rendering into either renders to the back buffer again.

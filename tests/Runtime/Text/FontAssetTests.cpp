@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
 #include <set>
 
 #include "Runtime/Text/FontFaces.h"
@@ -111,6 +112,33 @@ TEST_F(FontAssetTest, RenderingModesGiveTheirLoadFlags)
     EXPECT_TRUE(log.Empty());
     EXPECT_EQ(GetFreeTypeLoadFlags(7), FT_LOAD_NO_HINTING);
     EXPECT_EQ(log.CountExactly("Unknown font rendering mode."), 1u);
+}
+
+// A memory record that cannot be had leaves no library and answers 7 with
+// the one report.
+TEST_F(FontAssetTest, ALibraryWhoseMemoryRecordCannotBeAllocatedIsRefusedWithSeven)
+{
+    const FT_MemoryRec_ plainMemory = {nullptr, [](FT_Memory, long size) { return std::malloc(size_t(size)); },
+                                       [](FT_Memory, void* block) { std::free(block); },
+                                       [](FT_Memory, long, long size, void* block)
+                                       { return std::realloc(block, size_t(size)); }};
+    static int asked = 0;
+    asked = 0;
+    SetFreeTypeRecordAllocationHookForTesting(
+        []
+        {
+            ++asked;
+            return false;
+        });
+    LogCapture log;
+    FT_Library library = reinterpret_cast<FT_Library>(&asked); // anything but null
+    EXPECT_EQ(InitFreeTypeLibrary(library, plainMemory), 7);
+    SetFreeTypeRecordAllocationHookForTesting(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(log.CountExactly("FT_Init_FreeType: cannot allocate memory manager"), 1u);
+    EXPECT_EQ(log.Size(), 1u);
+    EXPECT_NE(GetFreeTypeLibrary(), nullptr) << "the process's library is not touched";
 }
 
 struct Glyph

@@ -432,10 +432,13 @@ physicskit::ClothScene& GetClothScene()
     PhysicsWorld* world = GetPhysicsWorld();
     if (world->clothScene == nullptr)
     {
-        world->clothScene = std::make_unique<physicskit::ClothScene>();
-        world->clothScene->SetCpuDispatcher(&GetPhysicsJobDispatcher());
+        // The main scene's description with the kit's own filter.
+        physicskit::SceneDesc desc = MakeSceneDesc(false);
+        desc.filterShader = nullptr;
+        desc.continuousFilter = nullptr;
+        world->clothScene = physicskit::CreateClothScene(*GetKitPhysics(), desc);
         const PhysicsManager* manager = GetPhysicsManagerPtr();
-        world->clothScene->SetGravity(manager != nullptr ? ToKit(manager->GetGravity()) : world->scene.GetGravity());
+        world->clothScene->SetGravity(manager != nullptr ? ToKit(manager->GetGravity()) : world->scene->GetGravity());
     }
     return *world->clothScene;
 }

@@ -71,7 +71,7 @@ enum ControllerCollisionFlags : uint32_t {
 
 class ControllerManager;
 
-class Controller {
+class Controller : public KitRecord {
 public:
     ~Controller();
     Controller(const Controller&) = delete;
@@ -105,7 +105,7 @@ private:
     ControllerHitReport* m_Report;
 };
 
-class ControllerManager {
+class ControllerManager : public KitRecord {
 public:
     explicit ControllerManager(Scene& scene) : m_Scene(scene) {}
     // Releases every controller left.

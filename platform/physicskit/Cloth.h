@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/physicskit/Physics.h"
 #include "platform/physicskit/PhysicsKit.h"
 #include "platform/physicskit/Tasks.h"
 
@@ -36,7 +37,7 @@ enum ClothFlags : uint32_t {
     kClothContinuousCollision = 2,
 };
 
-class ClothFabric {
+class ClothFabric : public KitRecord {
 public:
     // Null when there are no particles, no triangles or an index is out of
     // range. Tethers tie each free particle to its nearest fixed one.
@@ -59,7 +60,7 @@ private:
 
 class ClothScene;
 
-class Cloth {
+class Cloth : public KitRecord {
 public:
     ~Cloth();
     Cloth(const Cloth&) = delete;
@@ -142,7 +143,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_Capsules;
 };
 
-class ClothScene {
+class ClothScene : public KitRecord {
 public:
     ClothScene();
     ~ClothScene();
@@ -173,4 +174,9 @@ private:
     Vec3 m_Gravity{0, -9.81f, 0};
     std::vector<Cloth*> m_Cloths;
 };
+
+// A cloth scene set up from a scene description: its gravity and CPU
+// dispatcher (cloths collide with their own spheres only, so the filters
+// and flags have nothing to act on).
+std::unique_ptr<ClothScene> CreateClothScene(Physics& physics, const SceneDesc& desc);
 }  // namespace physicskit

@@ -1,9 +1,10 @@
 // The kit's foundation: the allocator its objects take memory from and the
 // callback its errors and warnings go to, both the application's. The kit
 // runs without one (memory from the C heap, errors dropped); while one
-// exists, everything the kit's Bullet objects allocate goes through its
-// allocator, and each block goes back to the allocator that made it, so
-// objects made before or outlived by a foundation are safe.
+// exists, everything the kit allocates, its own records and its Bullet
+// objects alike, goes through its allocator, and each block goes back to the
+// allocator that made it, so objects made before or outlived by a foundation
+// are safe.
 #pragma once
 
 #include <cstddef>
@@ -47,4 +48,17 @@ class Foundation;
 Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors);
 // Null takes no action. Later blocks come from the C heap again.
 void ReleaseFoundation(Foundation* foundation);
+
+// Memory as the kit takes it: from the foundation's allocator while one
+// exists, else from the C heap; 16-byte aligned; null when none is left.
+void* KitAllocate(size_t size);
+// Back to the allocator that gave the block; null takes no action.
+void KitFree(void* ptr);
+
+// The kit's own objects derive from this, so that they are made in the
+// application's memory as Bullet's are.
+struct KitRecord {
+    static void* operator new(size_t size);
+    static void operator delete(void* ptr) { KitFree(ptr); }
+};
 }  // namespace physicskit

@@ -79,7 +79,7 @@ std::unique_ptr<ClothFabric> ClothFabric::Cook(const ClothParticle* particles, u
     return fabric;
 }
 
-struct Cloth::Impl {
+struct Cloth::Impl : KitRecord {
     btSoftBodyWorldInfo info;  // the scene's, with this cloth's own gravity
     std::unique_ptr<btSoftBody> body;
     btSoftBody::Material* stretch = nullptr;
@@ -88,7 +88,7 @@ struct Cloth::Impl {
     std::vector<std::pair<int32_t, float>> tethers;
 };
 
-struct ClothScene::Impl {
+struct ClothScene::Impl : KitRecord {
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -104,6 +104,13 @@ ClothScene::ClothScene() : m_Impl(std::make_unique<Impl>()) { SetGravity(m_Gravi
 ClothScene::~ClothScene() {
     m_Impl->stepTask.Wait(true);
     for (Cloth* cloth : std::vector<Cloth*>(m_Cloths)) RemoveCloth(*cloth);
+}
+
+std::unique_ptr<ClothScene> CreateClothScene(Physics&, const SceneDesc& desc) {
+    auto scene = std::make_unique<ClothScene>();
+    scene->SetGravity(desc.gravity);
+    scene->SetCpuDispatcher(desc.cpuDispatcher);
+    return scene;
 }
 
 void ClothScene::SetGravity(const Vec3& gravity) {

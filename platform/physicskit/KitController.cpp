@@ -41,7 +41,7 @@ struct ControllerSweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 bool IsUsable(float v) { return std::isfinite(v); }
 }  // namespace
 
-struct Controller::Sweep {
+struct Controller::Sweep : KitRecord {
     Sweep(float radius, float height) : capsule(radius, height) {}
     btCapsuleShape capsule;  // along y, as the controller stands
 };

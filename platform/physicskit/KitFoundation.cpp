@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/physicskit/Foundation.h"
 #include "platform/physicskit/KitInternal.h"
@@ -45,6 +46,15 @@ void RoutedFree(void* ptr) {
     else std::free(block);
 }
 }  // namespace
+
+void* KitAllocate(size_t size) { return RoutedAlloc(size); }
+
+void KitFree(void* ptr) { RoutedFree(ptr); }
+
+void* KitRecord::operator new(size_t size) {
+    if (void* block = RoutedAlloc(size)) return block;
+    throw std::bad_alloc();
+}
 
 bool InstallAllocationRouting() {
     btAlignedAllocSetCustom(&RoutedAlloc, &RoutedFree);

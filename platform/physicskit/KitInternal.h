@@ -32,7 +32,7 @@ inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), flo
 inline Quat FromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline Pose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
 
-struct Actor::Impl {
+struct Actor::Impl : KitRecord {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // one per kit shape, same order
@@ -80,7 +80,7 @@ struct TouchState {
     const btCollisionObject* objects[2] = {nullptr, nullptr};
 };
 
-struct Scene::Impl {
+struct Scene::Impl : KitRecord {
     Impl() {
         touching.set_empty_key(ShapePair(nullptr, nullptr));
         Shape* const reserved = reinterpret_cast<Shape*>(~uintptr_t(0));

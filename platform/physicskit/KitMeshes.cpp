@@ -64,7 +64,7 @@ bool IsDegenerate(const float* points, uint32_t a, uint32_t b, uint32_t c) {
 }
 }  // namespace
 
-class MeshObject {
+class MeshObject : public KitRecord {
 public:
     virtual ~MeshObject() = default;
     int references = 1;

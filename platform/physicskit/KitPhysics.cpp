@@ -5,13 +5,18 @@
 #include "platform/physicskit/Physics.h"
 
 namespace physicskit {
-class Physics {
+struct MaterialRecord : KitRecord {
+    Material material;
+};
+
+class Physics : public KitRecord {
 public:
     explicit Physics(const TolerancesScale& scale) : scale(scale) {}
     TolerancesScale scale;
+    std::vector<std::unique_ptr<MaterialRecord>> materials;
 };
 
-class Cooking {
+class Cooking : public KitRecord {
 public:
     explicit Cooking(const CookingParams& params) : params(params) {}
     CookingParams params;
@@ -70,6 +75,61 @@ void ReleasePhysics(Physics* physics) {
 
 const TolerancesScale& GetTolerances(const Physics& physics) { return physics.scale; }
 
+std::unique_ptr<Scene> CreateScene(Physics& physics, const SceneDesc& desc) {
+    auto scene = std::make_unique<Scene>();
+    scene->m_Physics = &physics;
+    scene->m_Flags = desc.flags;
+    scene->SetGravity(desc.gravity);
+    scene->SetPairFilter(desc.filterShader);
+    scene->SetContinuousFilter(desc.continuousFilter);
+    scene->SetCpuDispatcher(desc.cpuDispatcher);
+    return scene;
+}
+
+Material* CreateMaterial(Physics& physics, float staticFriction, float dynamicFriction, float restitution) {
+    auto record = std::make_unique<MaterialRecord>();
+    record->material = {staticFriction, dynamicFriction, restitution};
+    physics.materials.push_back(std::move(record));
+    return &physics.materials.back()->material;
+}
+
+Material* GetDefaultMaterial(const Physics& physics) {
+    return physics.materials.empty() ? nullptr : &physics.materials.front()->material;
+}
+
+size_t GetMaterialCount(const Physics& physics) { return physics.materials.size(); }
+
+Material& Scene::DefaultMaterial() {
+    if (m_Physics != nullptr)
+        if (Material* shared = GetDefaultMaterial(*m_Physics)) return *shared;
+    return m_DefaultMaterial;
+}
+
+namespace {
+Material DefaultOf(const Physics& physics) {
+    const Material* material = GetDefaultMaterial(physics);
+    return material != nullptr ? *material : Material();
+}
+}  // namespace
+
+std::unique_ptr<Actor> CreateRigidStatic(Physics& physics, const Pose& pose) {
+    return std::unique_ptr<Actor>(new Actor(false, pose, DefaultOf(physics)));
+}
+
+std::unique_ptr<Actor> CreateRigidDynamic(Physics& physics, const Pose& pose) {
+    return std::unique_ptr<Actor>(new Actor(true, pose, DefaultOf(physics)));
+}
+
+ConvexMesh* CreateConvexMesh(Physics&, const uint8_t* bytes, size_t byteCount) {
+    return CreateConvexMesh(bytes, byteCount);
+}
+
+TriangleMesh* CreateTriangleMesh(Physics&, const uint8_t* bytes, size_t byteCount) {
+    return CreateTriangleMesh(bytes, byteCount);
+}
+
+HeightField* CreateHeightField(Physics&, const HeightFieldDesc& desc) { return CreateHeightField(desc); }
+
 bool InitExtensions(Physics&) { return OpenOnce(g_ExtensionsOpen, "The kit extensions are open already"); }
 
 void CloseExtensions() {
@@ -97,6 +157,17 @@ void ReleaseCooking(Cooking* cooking) {
 }
 
 const CookingParams& GetCookingParams(const Cooking& cooking) { return cooking.params; }
+
+void SetCookingParams(Cooking& cooking, const CookingParams& params) { cooking.params = params; }
+
+bool CookConvexMesh(const Cooking&, const float* points, uint32_t pointCount, std::vector<uint8_t>& out) {
+    return CookConvexMesh(points, pointCount, out);
+}
+
+bool CookTriangleMesh(const Cooking&, const float* points, uint32_t pointCount, const uint16_t* indices,
+                      uint32_t triangleCount, bool flipNormals, std::vector<uint8_t>& out) {
+    return CookTriangleMesh(points, pointCount, indices, triangleCount, flipNormals, out);
+}
 
 bool InitVehicleSdk(Physics&) { return OpenOnce(g_VehicleSdkOpen, "The vehicle library is open already"); }
 

@@ -90,11 +90,11 @@ void Scene::SetGravity(const Vec3& gravity) {
 }
 
 std::unique_ptr<Actor> Scene::CreateStatic(const Pose& pose) {
-    return std::unique_ptr<Actor>(new Actor(false, pose, m_DefaultMaterial));
+    return std::unique_ptr<Actor>(new Actor(false, pose, DefaultMaterial()));
 }
 
 std::unique_ptr<Actor> Scene::CreateDynamic(const Pose& pose) {
-    return std::unique_ptr<Actor>(new Actor(true, pose, m_DefaultMaterial));
+    return std::unique_ptr<Actor>(new Actor(true, pose, DefaultMaterial()));
 }
 
 // Bullet's broad phase inserts objects one by one and only nudges its trees

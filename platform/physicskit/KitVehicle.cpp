@@ -50,7 +50,7 @@ struct SuspensionRaycaster : btVehicleRaycaster {
 };
 }  // namespace
 
-struct Vehicle::Impl {
+struct Vehicle::Impl : KitRecord {
     Impl(btRigidBody* chassis) : vehicle(tuning, chassis, &raycaster) { vehicle.setCoordinateSystem(0, 1, 2); }
     btRaycastVehicle::btVehicleTuning tuning;
     SuspensionRaycaster raycaster;

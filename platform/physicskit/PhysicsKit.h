@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/physicskit/Foundation.h"
 #include "platform/physicskit/Tasks.h"
 
 namespace physicskit {
@@ -133,8 +134,10 @@ struct Material {
 
 class Actor;
 class Scene;
+class Physics;
+struct SceneDesc;
 
-class Shape {
+class Shape : public KitRecord {
 public:
     ~Shape();
     Shape(const Shape&) = delete;
@@ -170,7 +173,7 @@ private:
     FilterData m_QueryFilter;
 };
 
-class Actor {
+class Actor : public KitRecord {
 public:
     ~Actor();
     Actor(const Actor&) = delete;
@@ -237,6 +240,8 @@ public:
 private:
     friend class Scene;
     friend class Shape;
+    friend std::unique_ptr<Actor> CreateRigidStatic(Physics& physics, const Pose& pose);
+    friend std::unique_ptr<Actor> CreateRigidDynamic(Physics& physics, const Pose& pose);
     Actor(bool dynamic, const Pose& pose, const Material& material);
     void RebuildShape();
     void ApplyContinuousCollision();
@@ -297,7 +302,7 @@ enum QueryActorKinds : uint32_t {
     kQueryDynamic = 2,
 };
 
-class Scene {
+class Scene : public KitRecord {
 public:
     // Answers whether two shapes may collide; null lets every pair collide.
     using PairFilter = std::function<bool(const Shape&, const Shape&)>;
@@ -321,7 +326,10 @@ public:
     // it may collide with.
     void SetContinuousFilter(PairFilter filter) { m_ContinuousFilter = std::move(filter); }
     const PairFilter& GetContinuousFilter() const { return m_ContinuousFilter; }
-    Material& DefaultMaterial() { return m_DefaultMaterial; }
+    // The physics object's default material for a scene it made (once it
+    // has one), else the scene's own.
+    Material& DefaultMaterial();
+    uint32_t GetFlags() const { return m_Flags; }
 
     std::unique_ptr<Actor> CreateStatic(const Pose& pose);
     std::unique_ptr<Actor> CreateDynamic(const Pose& pose);
@@ -364,6 +372,7 @@ public:
 
 private:
     friend class Actor;
+    friend std::unique_ptr<Scene> CreateScene(Physics& physics, const SceneDesc& desc);
     void ForgetShape(Shape& shape);
     void CollectPairs();
     size_t AddContactPair(Shape* s0, Shape* s1, uint32_t events);
@@ -374,6 +383,8 @@ private:
     PairFilter m_PairFilter;
     PairFilter m_ContinuousFilter;
     Material m_DefaultMaterial;
+    Physics* m_Physics = nullptr;
+    uint32_t m_Flags = 0;
     // Entries beyond the count keep their point storage for later steps.
     std::vector<ContactPair> m_ContactPairs;
     size_t m_ContactPairCount = 0;

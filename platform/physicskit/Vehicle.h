@@ -42,7 +42,7 @@ struct WheelQueryResult {
     float suspensionLength = 0;
 };
 
-class Vehicle {
+class Vehicle : public KitRecord {
 public:
     // The body must stay alive and dynamic while the vehicle exists.
     Vehicle(Actor& body, uint32_t wheelCount);
@@ -71,7 +71,7 @@ private:
 bool ComputeSprungMasses(const Vec3* coordinates, uint32_t count, const Vec3& centreOfMass, float totalMass,
                          int gravityAxis, float* masses);
 
-class TyreFrictionTable {
+class TyreFrictionTable : public KitRecord {
 public:
     TyreFrictionTable(uint32_t tyreTypes, uint32_t surfaceTypes);
     uint32_t GetTyreTypeCount() const { return m_TyreTypes; }
@@ -91,7 +91,7 @@ using SuspensionPreFilter = uint32_t (*)(const FilterData& query, const FilterDa
 constexpr uint32_t kSuspensionHitNone = 0;
 constexpr uint32_t kSuspensionHitBlock = 2;
 
-class VehicleRaycastBatch {
+class VehicleRaycastBatch : public KitRecord {
 public:
     VehicleRaycastBatch(Scene& scene, uint32_t capacity, SuspensionPreFilter preFilter);
     uint32_t GetCapacity() const { return m_Capacity; }

@@ -284,6 +284,7 @@ void Cloth::InitCloth()
         m_Fabric.reset();
         return;
     }
+    SetUpCollision();
     m_KitCloth->userData = this;
     scene.AddCloth(*m_KitCloth);
     m_ParticleCount = particleCount;
@@ -293,6 +294,76 @@ void Cloth::InitCloth()
     m_NeedsTeleport = true;
     UpdateBounds();
     ApplyAllProperties();
+}
+
+void Cloth::SetUpCollision()
+{
+    m_UniqueSpheres.clear();
+    std::vector<std::pair<uint32_t, uint32_t>> capsules;
+    const Transform* transform = nullptr;
+    SphereColliderGeometry sphere;
+    CapsuleColliderGeometry capsule;
+    // A sphere collider's place in the list, added when not yet listed;
+    // -1 when the ID names none.
+    const auto listSphere = [&](int32_t id) -> int
+    {
+        if (!m_Resolver->ResolveSphereCollider(id, transform, sphere))
+            return -1;
+        for (size_t i = 0; i < m_UniqueSpheres.size(); ++i)
+            if (m_UniqueSpheres[i].capsuleEnd < 0 && m_UniqueSpheres[i].instanceID == id)
+                return int(i);
+        m_UniqueSpheres.push_back({id, -1});
+        return int(m_UniqueSpheres.size() - 1);
+    };
+    for (int32_t id : m_SphereColliders)
+        listSphere(id);
+    for (const auto& [first, second] : m_SpherePairs)
+    {
+        const int a = listSphere(first), b = listSphere(second);
+        if (a >= 0 && b >= 0 && a != b)
+            capsules.emplace_back(uint32_t(a), uint32_t(b));
+    }
+    for (int32_t id : m_CapsuleColliders)
+    {
+        if (!m_Resolver->ResolveCapsuleCollider(id, transform, capsule))
+            continue;
+        const uint32_t at = uint32_t(m_UniqueSpheres.size());
+        m_UniqueSpheres.push_back({id, 0});
+        m_UniqueSpheres.push_back({id, 1});
+        capsules.emplace_back(at, at + 1);
+    }
+    m_CollisionSpheres.assign(m_UniqueSpheres.size(), physicskit::ClothSphere{});
+    UpdateCollisionSpheres();
+    for (const auto& [a, b] : capsules)
+        m_KitCloth->AddCollisionCapsule(a, b);
+}
+
+void Cloth::UpdateCollisionSpheres()
+{
+    if (!m_KitCloth)
+        return;
+    const Transform* root = GetRoot();
+    const Transform* transform = nullptr;
+    SphereColliderGeometry sphere;
+    CapsuleColliderGeometry capsule;
+    for (size_t i = 0; i < m_UniqueSpheres.size(); ++i)
+    {
+        // A collider gone since keeps its last sphere, so that the
+        // capsules' indices stay right.
+        const CollisionSphereSource& source = m_UniqueSpheres[i];
+        if (source.capsuleEnd < 0)
+        {
+            if (m_Resolver->ResolveSphereCollider(source.instanceID, transform, sphere) && transform != nullptr)
+                m_CollisionSpheres[i] = SphereColliderCollisionSphere(sphere, *transform, root);
+        }
+        else if (source.capsuleEnd == 0 && i + 1 < m_UniqueSpheres.size() &&
+                 m_Resolver->ResolveCapsuleCollider(source.instanceID, transform, capsule) && transform != nullptr)
+        {
+            CapsuleColliderCollisionSpheres(capsule, *transform, root, &m_CollisionSpheres[i]);
+            ++i;
+        }
+    }
+    m_KitCloth->SetCollisionSpheres(m_CollisionSpheres);
 }
 
 void Cloth::ComputeParticleNormals(const std::vector<physicskit::ClothParticle>& particles)
@@ -394,6 +465,7 @@ void Cloth::UpdateSkinnedCloth(uint8_t* positions, uint8_t* normals, uint32_t st
     m_OutPositions = positions;
     m_OutNormals = normals;
     m_OutStride = stride;
+    UpdateCollisionSpheres();
     if (readBackNow)
         ReadBackCloth();
 }
@@ -432,10 +504,13 @@ physicskit::ClothScene& GetClothScene()
     PhysicsWorld* world = GetPhysicsWorld();
     if (world->clothScene == nullptr)
     {
-        world->clothScene = std::make_unique<physicskit::ClothScene>();
-        world->clothScene->SetCpuDispatcher(&GetPhysicsJobDispatcher());
+        // The main scene's description with the kit's own filter.
+        physicskit::SceneDesc desc = MakeSceneDesc(false);
+        desc.filterShader = nullptr;
+        desc.continuousFilter = nullptr;
+        world->clothScene = physicskit::CreateClothScene(*GetKitPhysics(), desc);
         const PhysicsManager* manager = GetPhysicsManagerPtr();
-        world->clothScene->SetGravity(manager != nullptr ? ToKit(manager->GetGravity()) : world->scene.GetGravity());
+        world->clothScene->SetGravity(manager != nullptr ? ToKit(manager->GetGravity()) : world->scene->GetGravity());
     }
     return *world->clothScene;
 }

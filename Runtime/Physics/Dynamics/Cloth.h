@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Physics/Dynamics/ClothColliders.h"
 #include "platform/physicskit/Cloth.h"
 
 struct SkinnedMeshState;
@@ -57,6 +59,16 @@ public:
     void SetSkinnedBlend(float value) { m_SkinnedBlend = value; }
     std::vector<ClothConstrainCoefficients>& GetCoefficients() { return m_Coefficients; }
 
+    // The colliders the particles are kept out of, by instance ID: spheres,
+    // pairs of spheres joined into a capsule, and capsule colliders. They
+    // are taken up when the cloth is initialised; their spheres follow the
+    // colliders at every update.
+    void SetSphereColliders(std::vector<int32_t> instanceIDs) { m_SphereColliders = std::move(instanceIDs); }
+    void SetSpherePairs(std::vector<std::pair<int32_t, int32_t>> pairs) { m_SpherePairs = std::move(pairs); }
+    void SetCapsuleColliders(std::vector<int32_t> instanceIDs) { m_CapsuleColliders = std::move(instanceIDs); }
+    // Where the IDs are looked up; the player's own by default.
+    void SetColliderResolver(const ClothColliderResolver& resolver) { m_Resolver = &resolver; }
+
     // The renderer whose mesh this cloth simulates; its root gives the frame.
     void SetRenderer(SkinnedMeshState* renderer) { m_Renderer = renderer; }
     SkinnedMeshState* GetRenderer() const { return m_Renderer; }
@@ -81,6 +93,8 @@ private:
     void ComputeParticleNormals(const std::vector<physicskit::ClothParticle>& particles);
     Transform* GetRoot() const;
     void UpdateBounds();
+    void SetUpCollision();
+    void UpdateCollisionSpheres();
 
     float m_BendingStiffness = 0.0f;
     float m_StretchingStiffness = 1.0f;
@@ -95,6 +109,9 @@ private:
     uint32_t m_SolverFrequency = 120;
     float m_SleepThreshold = 0.1f;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
+    std::vector<int32_t> m_SphereColliders;
+    std::vector<std::pair<int32_t, int32_t>> m_SpherePairs;
+    std::vector<int32_t> m_CapsuleColliders;
     float m_SkinnedBlend = 1.0f;
 
     int32_t m_MeshID = 0;
@@ -104,6 +121,16 @@ private:
     std::vector<uint16_t> m_Triangles;
     std::vector<uint16_t> m_Remap;
     std::vector<Vector3f> m_ParticleNormals;
+    // Where each collision sphere comes from: a sphere collider, or one end
+    // (0 or 1) of a capsule collider.
+    struct CollisionSphereSource
+    {
+        int32_t instanceID = 0;
+        int capsuleEnd = -1;
+    };
+    std::vector<CollisionSphereSource> m_UniqueSpheres;
+    std::vector<physicskit::ClothSphere> m_CollisionSpheres;
+    const ClothColliderResolver* m_Resolver = &GetPlayerClothColliderResolver();
     std::unique_ptr<physicskit::ClothFabric> m_Fabric;
     std::unique_ptr<physicskit::Cloth> m_KitCloth;
     SkinnedMeshState* m_Renderer = nullptr;

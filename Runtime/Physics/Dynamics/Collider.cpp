@@ -290,12 +290,12 @@ void Collider::Create(const physicskit::Geometry& geometry, const Rigidbody* ign
         MarkVehicleDirty(body->GetVehicleIndex()); // the new shape takes the vehicle's tag
         return;
     }
-    m_StaticActor = world->scene.CreateStatic({});
+    m_StaticActor = physicskit::CreateRigidStatic(*GetKitPhysics(), {});
     m_Shape = &m_StaticActor->CreateShape(geometry, {}, 0);
     m_Shape->userData = this;
     ApplyShapeFlags();
     SetStaticActorPose();
-    world->scene.AddActor(*m_StaticActor);
+    world->scene->AddActor(*m_StaticActor);
     OnSupportedMessagesChanged(GetGameObject().GetSupportedMessages());
 }
 

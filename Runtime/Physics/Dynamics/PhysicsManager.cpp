@@ -54,8 +54,8 @@ void PhysicsManager::Reset()
     m_SolverIterationCount = 6;
     if (PhysicsWorld* world = GetPhysicsWorld())
     {
-        world->scene.SetGravity({m_Gravity.x, m_Gravity.y, m_Gravity.z});
-        world->scene.SetBounceThreshold(m_BounceThreshold);
+        world->scene->SetGravity({m_Gravity.x, m_Gravity.y, m_Gravity.z});
+        world->scene->SetBounceThreshold(m_BounceThreshold);
         world->triggerStayPairs.clear();
         world->otherTriggerPairs.clear();
     }
@@ -66,13 +66,15 @@ void PhysicsManager::AwakeAfterLoad(int mode)
     GlobalGameManager::AwakeAfterLoad(mode);
     if (PhysicsWorld* world = GetPhysicsWorld())
     {
-        world->scene.SetGravity({m_Gravity.x, m_Gravity.y, m_Gravity.z});
-        world->scene.SetBounceThreshold(m_BounceThreshold);
+        world->scene->SetGravity({m_Gravity.x, m_Gravity.y, m_Gravity.z});
+        world->scene->SetBounceThreshold(m_BounceThreshold);
         // No physic material can be loaded here: the kit's default stays the engine's.
-        physicskit::Material& material = world->scene.DefaultMaterial();
-        material.dynamicFriction = 0.6f;
-        material.staticFriction = 0.6f;
-        material.restitution = 0.0f;
+        if (physicskit::Material* material = physicskit::GetDefaultMaterial(*GetKitPhysics()))
+        {
+            material->dynamicFriction = 0.6f;
+            material->staticFriction = 0.6f;
+            material->restitution = 0.0f;
+        }
     }
 }
 
@@ -153,7 +155,7 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
 {
     m_Gravity = gravity;
     if (PhysicsWorld* world = GetPhysicsWorld())
-        world->scene.SetGravity({gravity.x, gravity.y, gravity.z});
+        world->scene->SetGravity({gravity.x, gravity.y, gravity.z});
 }
 
 template <class TransferFunction>

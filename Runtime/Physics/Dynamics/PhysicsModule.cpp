@@ -24,6 +24,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "platform/physicskit/Physics.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 namespace
@@ -118,15 +119,25 @@ public:
             return nullptr;
         return CreateMeshFromBakedData(convex, cooked.data(), cooked.size());
     }
-    // The kit's cooked bytes are the same on every platform: the target
-    // platform chooses nothing.
-    void CookMesh(Mesh& mesh, bool convex, int, std::vector<uint8_t>& cooked) override
+    // The cooker cooks for the given platform for this call only.
+    void CookMesh(Mesh& mesh, bool convex, int targetPlatform, std::vector<uint8_t>& cooked) override
     {
+        physicskit::Cooking* cooking = GetKitCooking();
+        const physicskit::CookingParams saved =
+            cooking != nullptr ? physicskit::GetCookingParams(*cooking) : physicskit::CookingParams();
+        if (cooking != nullptr)
+        {
+            physicskit::CookingParams params = saved;
+            params.targetPlatform = static_cast<physicskit::CookingPlatform>(targetPlatform);
+            physicskit::SetCookingParams(*cooking, params);
+        }
         if (!CookMeshData(mesh, convex, Matrix4x4f::identity, kCookNoScale, cooked))
         {
             cooked.clear();
             cooked.shrink_to_fit();
         }
+        if (cooking != nullptr)
+            physicskit::SetCookingParams(*cooking, saved);
     }
     void UpdateSkinnedCloth(Cloth& cloth, uint8_t* positions, uint8_t* normals, uint32_t stride,
                             bool writeBack) override
@@ -136,8 +147,11 @@ public:
     void ReleaseMesh(void* mesh) override { physicskit::ReleaseMesh(FromHandle(mesh)); }
     void* CreateHeightField(const HeightFieldDescription& description) override
     {
+        physicskit::Physics* physics = GetKitPhysics();
+        if (physics == nullptr)
+            return nullptr;
         const physicskit::HeightFieldDesc desc{description.rows, description.columns, description.samples};
-        return ToHandle(physicskit::AsMeshObject(physicskit::CreateHeightField(desc)));
+        return ToHandle(physicskit::AsMeshObject(physicskit::CreateHeightField(*physics, desc)));
     }
     void ReleaseConvexMesh(void* mesh) override
     {
@@ -149,9 +163,12 @@ public:
     }
     void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) override
     {
-        physicskit::MeshObject* made = convex
-                                           ? physicskit::AsMeshObject(physicskit::CreateConvexMesh(bytes, byteCount))
-                                           : physicskit::AsMeshObject(physicskit::CreateTriangleMesh(bytes, byteCount));
+        physicskit::Physics* physics = GetKitPhysics();
+        if (physics == nullptr)
+            return nullptr;
+        physicskit::MeshObject* made =
+            convex ? physicskit::AsMeshObject(physicskit::CreateConvexMesh(*physics, bytes, byteCount))
+                   : physicskit::AsMeshObject(physicskit::CreateTriangleMesh(*physics, bytes, byteCount));
         return ToHandle(made);
     }
     void FreeBuffer(void* buffer) override { KOVEX_FREE(MemLabel::Default, buffer); }
@@ -259,11 +276,15 @@ bool CookMeshData(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int t
             points[i + 1] = p.y;
             points[i + 2] = p.z;
         }
+    const physicskit::Cooking* cooking = GetKitCooking();
+    if (cooking == nullptr)
+        return false;
     const uint32_t pointCount = uint32_t(points.size() / 3);
     if (convex)
-        return physicskit::CookConvexMesh(points.data(), pointCount, out);
-    return physicskit::CookTriangleMesh(points.data(), pointCount, indices.data(), uint32_t(indices.size() / 3),
-                                        (transformType & kCookOddNegativeScale) != 0, out);
+        return physicskit::CookConvexMesh(*cooking, points.data(), pointCount, out);
+    return physicskit::CookTriangleMesh(*cooking, points.data(), pointCount, indices.data(),
+                                        uint32_t(indices.size() / 3), (transformType & kCookOddNegativeScale) != 0,
+                                        out);
 }
 
 void InstallPhysicsModule()

@@ -33,6 +33,7 @@ bool StartKitObjects()
         ReportDebugMessage("PxInitExtensions failed!", 0, __FILE__, __LINE__, kLogSeriousError, 0);
     physicskit::CookingParams cooking;
     cooking.scale = scale;
+    cooking.targetPlatform = physicskit::CookingPlatform::kArm;
     g_Cooking = physicskit::CreateCooking(physicskit::kKitVersion, g_Foundation, cooking);
     g_OpenedVehicleSdk = physicskit::InitVehicleSdk(*g_KitPhysics);
     return true;
@@ -114,6 +115,31 @@ physicskit::Cooking* GetKitCooking()
     return g_Cooking;
 }
 
+physicskit::SceneDesc MakeSceneDesc(bool adaptiveForce)
+{
+    physicskit::SceneDesc desc;
+    desc.gravity = {0.0f, -9.81f, 0.0f};
+    desc.filterShader = &ShapesMayCollide;
+    desc.continuousFilter = &PairDetectsContinuously;
+    desc.cpuDispatcher = &GetPhysicsJobDispatcher();
+    desc.flags = physicskit::kSceneContinuousCollision | (adaptiveForce ? physicskit::kSceneAdaptiveForce : 0u);
+    return desc;
+}
+
+namespace
+{
+// The default material: made with the scene the first time, its values
+// set again when the scene is made again.
+void MakeDefaultMaterial(physicskit::Physics& physics)
+{
+    const physicskit::Material values{1.0f, 1.0f, 0.01f};
+    if (physicskit::Material* material = physicskit::GetDefaultMaterial(physics))
+        *material = values;
+    else
+        physicskit::CreateMaterial(physics, values.staticFriction, values.dynamicFriction, values.restitution);
+}
+} // namespace
+
 void CreatePhysicsWorld()
 {
     g_Foundation =
@@ -126,10 +152,10 @@ void CreatePhysicsWorld()
     if (!StartKitObjects())
         return;
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
-    g_PhysicsWorld->scene.SetCpuDispatcher(&GetPhysicsJobDispatcher());
-    g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
-    g_PhysicsWorld->scene.SetContinuousFilter(&PairDetectsContinuously);
-    g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(g_PhysicsWorld->scene);
+    g_PhysicsWorld->scene = physicskit::CreateScene(*g_KitPhysics, MakeSceneDesc(false));
+    g_PhysicsWorld->scene->SetGravity({0.0f, -9.81f, 0.0f});
+    MakeDefaultMaterial(*g_KitPhysics);
+    g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(*g_PhysicsWorld->scene);
     CreateVehicleSupport(*g_PhysicsWorld);
 }
 
@@ -141,6 +167,7 @@ void DestroyPhysicsWorld()
         g_PhysicsWorld->controllers.reset();
         ReleaseVehicleSupport(*g_PhysicsWorld);
         ReleaseClothScene(*g_PhysicsWorld);
+        g_PhysicsWorld->scene.reset();
         g_PhysicsWorld.reset();
     }
     ReleaseKitObjects();

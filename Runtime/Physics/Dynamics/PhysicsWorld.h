@@ -59,7 +59,8 @@ struct PhysicsWorld
 {
     static constexpr int kDepthListCount = 64;
 
-    physicskit::Scene scene;
+    // Made by the kit's physics object; goes before it.
+    std::unique_ptr<physicskit::Scene> scene;
     std::unique_ptr<physicskit::ControllerManager> controllers;
     VehicleSupport vehicles;
     std::unique_ptr<physicskit::ClothScene> clothScene; // made on first use
@@ -88,6 +89,9 @@ void DestroyPhysicsWorld();
 // The kit's physics and cooking objects; null while physics is off.
 physicskit::Physics* GetKitPhysics();
 physicskit::Cooking* GetKitCooking();
+// The description the scene is made from (the cloth scene's too, with the
+// kit's own filter).
+physicskit::SceneDesc MakeSceneDesc(bool adaptiveForce);
 
 // The player-loop entries of the simulation step.
 void PhysicsFixedUpdate();

@@ -191,7 +191,7 @@ void Rigidbody::EnsureActor(bool inScene)
     if (m_Actor && m_InScene == inScene)
         return;
     PhysicsManager* manager = GetPhysicsManagerPtr();
-    std::unique_ptr<physicskit::Actor> actor = world->scene.CreateDynamic({});
+    std::unique_ptr<physicskit::Actor> actor = physicskit::CreateRigidDynamic(*GetKitPhysics(), {});
     actor->SetSolverIterations(manager != nullptr ? manager->GetSolverIterationCount() : 6);
     actor->SetSleepThreshold(manager != nullptr ? manager->GetSleepThreshold() : 0.005f);
     actor->userData = this;
@@ -236,7 +236,7 @@ void Rigidbody::EnsureActor(bool inScene)
     }
     if (inScene)
     {
-        world->scene.AddActor(*m_Actor);
+        world->scene->AddActor(*m_Actor);
         if (Kovex::GameObject* gameObject = GetGameObjectPtr())
             OnSupportedMessagesChanged(gameObject->GetSupportedMessages());
     }

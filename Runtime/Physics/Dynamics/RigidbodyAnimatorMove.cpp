@@ -45,7 +45,7 @@ void ApplyAnimatorMove(Rigidbody& body, AnimatorMoveMessage& move, float deltaTi
         const Vector3f velocity(animated.x, current.y * weight + animated.y * (1.0f - weight), animated.z);
         PhysicsWorld* world = GetPhysicsWorld();
         if (body.GetUseGravity() && world != nullptr)
-            body.GetActor()->AddForce(ToKit(FromKit(world->scene.GetGravity()) * -(1.0f - weight)), false);
+            body.GetActor()->AddForce(ToKit(FromKit(world->scene->GetGravity()) * -(1.0f - weight)), false);
         body.SetVelocity(RotateVectorByQuat(frame, velocity));
         body.MoveRotation(move.rotation);
     }

@@ -183,7 +183,7 @@ bool PhysicsRaycast(const Ray& ray, RaycastHit& hit, uint32_t layerMask, int tri
     // A hit at distance 0 (the ray starts inside) is not reported.
     const physicskit::Scene::QueryFilter filter = MakeFilter(layerMask, triggerInteraction);
     for (const physicskit::RayHit& kitHit :
-         world->scene.RaycastAll(ToKit(ray.origin), ToKit(ray.direction), QueryLength(maxDistance), filter))
+         world->scene->RaycastAll(ToKit(ray.origin), ToKit(ray.direction), QueryLength(maxDistance), filter))
         if (kitHit.distance > 0.0f)
         {
             hit = ConvertRaycastHit(kitHit);
@@ -201,8 +201,8 @@ const std::vector<RaycastHit>& PhysicsRaycastAll(const Ray& ray, uint32_t layerM
     if (world == nullptr)
         return results;
     for (const physicskit::RayHit& kitHit :
-         world->scene.RaycastAll(ToKit(ray.origin), ToKit(ray.direction), QueryLength(maxDistance),
-                                 MakeFilter(layerMask, triggerInteraction)))
+         world->scene->RaycastAll(ToKit(ray.origin), ToKit(ray.direction), QueryLength(maxDistance),
+                                  MakeFilter(layerMask, triggerInteraction)))
         if (kitHit.distance > 0.0f)
             results.push_back(ConvertRaycastHit(kitHit));
     return results;
@@ -217,7 +217,7 @@ int PhysicsBatchIntersect(std::span<const BatchSegment> segments, std::vector<Ba
     if (maxShapes < 1 || segments.empty() || world == nullptr)
         return 0;
     const std::vector<Candidate> candidates =
-        GatherCandidates(world->scene, segments, layerMask, includeDynamic, maxShapes, triggerInteraction);
+        GatherCandidates(*world->scene, segments, layerMask, includeDynamic, maxShapes, triggerInteraction);
     for (size_t index = 0; index < segments.size(); ++index)
     {
         const BatchSegment& segment = segments[index];

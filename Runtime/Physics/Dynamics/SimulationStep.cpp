@@ -77,7 +77,7 @@ void ReportDeferredErrors(PhysicsWorld& world)
 
 void QueuePairs(PhysicsWorld& world)
 {
-    for (const physicskit::TriggerPair& pair : world.scene.GetTriggerPairs())
+    for (const physicskit::TriggerPair& pair : world.scene->GetTriggerPairs())
     {
         const ShapeKey key(pair.trigger, pair.other);
         TriggerRecord record;
@@ -106,7 +106,7 @@ void QueuePairs(PhysicsWorld& world)
         world.triggerQueue.push_back(record);
     }
 
-    for (const physicskit::ContactPair& pair : world.scene.GetContactPairs())
+    for (const physicskit::ContactPair& pair : world.scene->GetContactPairs())
     {
         const uint32_t wanted =
             (pair.shapes[0]->GetSimulationFilter().word0 | pair.shapes[1]->GetSimulationFilter().word0) >> 8;
@@ -267,7 +267,7 @@ void PhysicsFixedUpdate()
     TimeManager* time = GetTimeManager();
     const float dt = time != nullptr ? time->GetFixedDeltaTime() : kFallbackFixedStep;
     VehicleStep(dt);
-    SimulateAndWait(world->scene, dt, GetSceneCompletionTask());
+    SimulateAndWait(*world->scene, dt, GetSceneCompletionTask());
     QueuePairs(*world);
     WritePosesBack(*world);
 

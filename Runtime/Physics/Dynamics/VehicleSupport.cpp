@@ -28,7 +28,7 @@ uint32_t Tagged(uint32_t word2, int32_t index)
 void NewBatch(PhysicsWorld& world, uint32_t capacity)
 {
     world.vehicles.batch =
-        std::make_unique<physicskit::VehicleRaycastBatch>(world.scene, capacity, &VehicleRaycastPreFilter);
+        std::make_unique<physicskit::VehicleRaycastBatch>(*world.scene, capacity, &VehicleRaycastPreFilter);
 }
 
 void TagVehicle(RegisteredVehicle& entry, int32_t index)
@@ -174,7 +174,7 @@ void VehicleStep(float dt)
         }
     if (vehicles.empty())
         return;
-    physicskit::UpdateVehicles(*support.batch, dt, world->scene.GetGravity(), *support.friction, vehicles.data(),
+    physicskit::UpdateVehicles(*support.batch, dt, world->scene->GetGravity(), *support.friction, vehicles.data(),
                                results.data(), uint32_t(vehicles.size()));
 }
 

@@ -96,7 +96,7 @@ TEST_F(CharacterControllerSupportTests, ControllersBlockEachOtherOnlyInColliding
 TEST_F(CharacterControllerSupportTests, ManagerFollowsThePhysicsScene)
 {
     ASSERT_NE(GetControllerManager(), nullptr);
-    EXPECT_EQ(&GetControllerManager()->GetScene(), &GetPhysicsWorld()->scene);
+    EXPECT_EQ(&GetControllerManager()->GetScene(), GetPhysicsWorld()->scene.get());
 }
 
 TEST_F(CharacterControllerSupportTests, ABodyLandingOnAControllerRestsWithoutMessages)

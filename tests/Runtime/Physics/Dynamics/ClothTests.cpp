@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
@@ -11,7 +12,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/CapsuleGeometry.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
+#include "Runtime/Physics/Dynamics/ClothColliders.h"
 #include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Renderers/Skinning.h"
@@ -286,4 +289,146 @@ TEST_F(ClothTests3D, StepReleasesAnEmptyClothScene)
     ASSERT_NE(GetPhysicsWorld()->clothScene, nullptr);
     ClothStep();
     EXPECT_EQ(GetPhysicsWorld()->clothScene, nullptr);
+}
+
+namespace
+{
+// Colliders named by hand-picked IDs, as a player with sphere and capsule
+// collider classes would resolve them.
+class TableResolver : public ClothColliderResolver
+{
+public:
+    struct Sphere
+    {
+        int32_t id;
+        const Transform* transform;
+        SphereColliderGeometry geometry;
+    };
+    struct Capsule
+    {
+        int32_t id;
+        const Transform* transform;
+        CapsuleColliderGeometry geometry;
+    };
+    bool ResolveSphereCollider(int32_t id, const Transform*& transform, SphereColliderGeometry& sphere) const override
+    {
+        return Find(spheres, id, transform, sphere);
+    }
+    bool ResolveCapsuleCollider(int32_t id, const Transform*& transform,
+                                CapsuleColliderGeometry& capsule) const override
+    {
+        return Find(capsules, id, transform, capsule);
+    }
+    template <class Entry, class Geometry>
+    static bool Find(const std::vector<Entry>& list, int32_t id, const Transform*& transform, Geometry& geometry)
+    {
+        for (const Entry& entry : list)
+            if (entry.id == id)
+            {
+                transform = entry.transform;
+                geometry = entry.geometry;
+                return true;
+            }
+        return false;
+    }
+    std::vector<Sphere> spheres;
+    std::vector<Capsule> capsules;
+};
+
+void ExpectSphere(const physicskit::ClothSphere& sphere, Vector3f centre, float radius, const char* what)
+{
+    EXPECT_NEAR(sphere.centre.x, centre.x, 1e-5f) << what;
+    EXPECT_NEAR(sphere.centre.y, centre.y, 1e-5f) << what;
+    EXPECT_NEAR(sphere.centre.z, centre.z, 1e-5f) << what;
+    EXPECT_NEAR(sphere.radius, radius, 1e-6f) << what;
+}
+} // namespace
+
+TEST_F(ClothTests3D, IDsThatNameNoSphereOrCapsuleColliderGiveNoCollisionShapes)
+{
+    // This player registers no sphere or capsule collider class: no ID,
+    // whatever object it names, resolves to one.
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    const int32_t box = root.collider->GetInstanceID(), gameObject = root.gameObject->GetInstanceID();
+    cloth.SetSphereColliders({box, gameObject, 0, 987654});
+    cloth.SetSpherePairs({{box, gameObject}, {0, box}, {987654, 987655}});
+    cloth.SetCapsuleColliders({box, root.transform->GetInstanceID(), 0});
+    cloth.InitCloth();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    Frame();
+    EXPECT_TRUE(cloth.GetKitCloth()->GetCollisionSpheres().empty());
+    EXPECT_TRUE(cloth.GetKitCloth()->GetCollisionCapsules().empty());
+}
+
+TEST_F(ClothTests3D, CollisionSetUpListsEachSphereOnceAndJoinsPairsAndCapsules)
+{
+    // The root at (0, 2, 0) turned a quarter about y: a world offset
+    // (x, y, z) from it is (-z, y, x) in its frame.
+    root.transform->SetPositionAndRotation(Vector3f(0, 2, 0), Quaternionf(0, 0.70710677f, 0, 0.70710677f));
+    PhysicsBox a = MakeBox("A", Vector3f(1, 2, 3), Vector3f(1, 1, 1), false);
+    PhysicsBox b = MakeBox("B", Vector3f(0, 2, 1), Vector3f(1, 1, 1), false);
+    PhysicsBox c = MakeBox("C", Vector3f(0, 5, 0), Vector3f(1, 1, 1), false);
+    a.transform->SetLocalScale(Vector3f(1, 2, -3));
+    c.transform->SetLocalScale(Vector3f(2, 1, 1));
+    TableResolver resolver;
+    resolver.spheres = {{1, a.transform, {Vector3f(0.1f, 0, 0), 0.5f}}, {2, b.transform, {Vector3f(0, 0, 0), 0.25f}}};
+    // Along y: radius 0.5 x 2 = 1, height 4, cylinder 2.
+    resolver.capsules = {{3, c.transform, {Vector3f(0, 0, 0), 0.5f, 4.0f, 1}}};
+
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.SetColliderResolver(resolver);
+    cloth.SetSphereColliders({1, 9});
+    // The same sphere twice and a pair with an unknown side join nothing.
+    cloth.SetSpherePairs({{1, 2}, {2, 2}, {9, 1}, {2, 1}});
+    cloth.SetCapsuleColliders({3, 9});
+    cloth.InitCloth();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+
+    const std::vector<physicskit::ClothSphere>& spheres = cloth.GetKitCloth()->GetCollisionSpheres();
+    ASSERT_EQ(spheres.size(), 4u);
+    // A: (1.1, 2, 3) in the world, radius 0.5 x 3.
+    ExpectSphere(spheres[0], Vector3f(-3, 0, 1.1f), 1.5f, "sphere A");
+    ExpectSphere(spheres[1], Vector3f(-1, 0, 0), 0.25f, "sphere B");
+    // The capsule's axis turned onto y: its ends at y = 5 -/+ 1 (its x
+    // axis points down).
+    ExpectSphere(spheres[2], Vector3f(0, 4, 0), 1.0f, "capsule end 0");
+    ExpectSphere(spheres[3], Vector3f(0, 2, 0), 1.0f, "capsule end 1");
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(cloth.GetKitCloth()->GetCollisionCapsules(), (std::vector<Pair>{{0, 1}, {1, 0}, {2, 3}}));
+
+    // Every update follows the colliders.
+    a.transform->SetPosition(Vector3f(1, 3, 3));
+    Frame();
+    ExpectSphere(cloth.GetKitCloth()->GetCollisionSpheres()[0], Vector3f(-3, 1, 1.1f), 1.5f, "sphere A moved");
+    EXPECT_EQ(cloth.GetKitCloth()->GetCollisionCapsules().size(), 3u);
+    DestroyBody(a);
+    DestroyBody(b);
+    DestroyBody(c);
+}
+
+TEST(CapsuleGeometry, ScaledSizeAndCylinderFollowTheAxis)
+{
+    struct Case
+    {
+        int direction;
+        Vector3f scale;
+        float radius, height, cylinder;
+    };
+    // Radius 1, height 2.
+    const Case cases[] = {
+        {0, Vector3f(1, 2, 3), 3.0f, 2.0f, 1e-5f},   {1, Vector3f(1, 2, 3), 3.0f, 4.0f, 1e-5f},
+        {2, Vector3f(1, 2, 3), 2.0f, 6.0f, 2.0f},    {2, Vector3f(-1, -2, -3), 2.0f, 6.0f, 2.0f},
+        {1, Vector3f(0, 0, 0), 1e-5f, 1e-5f, 1e-5f},
+    };
+    for (const Case& c : cases)
+    {
+        const CapsuleScaledSize size = ScaleCapsule({Vector3f(), 1.0f, 2.0f, c.direction}, c.scale);
+        EXPECT_FLOAT_EQ(size.radius, c.radius) << c.direction;
+        EXPECT_FLOAT_EQ(size.height, c.height) << c.direction;
+        EXPECT_FLOAT_EQ(size.cylinderLength, c.cylinder) << c.direction;
+    }
 }

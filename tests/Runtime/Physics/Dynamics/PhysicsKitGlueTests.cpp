@@ -15,10 +15,12 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "platform/physicskit/Foundation.h"
+#include "platform/physicskit/Physics.h"
 #include "platform/physicskit/PhysicsKit.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/platform/physicskit/HeapKitAllocator.h"
@@ -226,7 +228,7 @@ TEST(PhysicsKitGlue, TheFixedStepRunsTheSceneThroughTheJobDispatcherAndItsComple
 {
     PhysicsWorld* world = GetPhysicsWorld();
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->scene.GetCpuDispatcher(), &GetPhysicsJobDispatcher());
+    EXPECT_EQ(world->scene->GetCpuDispatcher(), &GetPhysicsJobDispatcher());
     EXPECT_STREQ(GetSceneCompletionTask().GetName(), "Completion Task");
     EXPECT_NE(&GetSceneCompletionTask(), &GetClothCompletionTask());
     CreateJobQueue("Physics test jobs", "Physics test worker", 2);
@@ -236,7 +238,7 @@ TEST(PhysicsKitGlue, TheFixedStepRunsTheSceneThroughTheJobDispatcherAndItsComple
     DestroyJobQueue();
     EXPECT_TRUE(GetSceneCompletionTask().IsDone());
     EXPECT_EQ(GetSceneCompletionTask().GetReference(), 0);
-    EXPECT_EQ(GetSceneCompletionTask().GetTaskManager(), &world->scene.GetTaskManager());
+    EXPECT_EQ(GetSceneCompletionTask().GetTaskManager(), &world->scene->GetTaskManager());
     EXPECT_LT(box.transform->GetPosition().y, 3.0f);
     EXPECT_GT(box.transform->GetPosition().y, 0.5f); // resting on the ground, not through it
     DestroyBody(box);
@@ -305,4 +307,42 @@ TEST(PhysicsKitGlue, ExtensionsThatCannotOpenAreReportedAndPhysicsRunsOn)
     ASSERT_NE(GetPhysicsWorld(), nullptr);
     EXPECT_TRUE(physicskit::ExtensionsOpen());
     GetPhysicsManagerPtr()->AwakeAfterLoad(0);
+}
+
+TEST(PhysicsKitGlue, TheSceneAndTheDefaultMaterialAreMadeByTheKitsPhysicsObject)
+{
+    // Made again, so that the material's start-up values show.
+    DestroyPhysicsWorld();
+    CreatePhysicsWorld();
+    PhysicsWorld* world = GetPhysicsWorld();
+    ASSERT_NE(world, nullptr);
+    physicskit::Physics* physics = GetKitPhysics();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(world->scene->GetFlags(), uint32_t(physicskit::kSceneContinuousCollision));
+    EXPECT_EQ(world->scene->GetGravity().y, -9.81f);
+    EXPECT_EQ(world->scene->GetCpuDispatcher(), &GetPhysicsJobDispatcher());
+    EXPECT_TRUE(world->scene->GetPairFilter());
+    EXPECT_TRUE(world->scene->GetContinuousFilter());
+    const physicskit::SceneDesc adaptive = MakeSceneDesc(true);
+    EXPECT_EQ(adaptive.flags, 20u);
+
+    ASSERT_EQ(physicskit::GetMaterialCount(*physics), 1u);
+    physicskit::Material* material = physicskit::GetDefaultMaterial(*physics);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(&world->scene->DefaultMaterial(), material) << "the scene's actors take the kit's default";
+    EXPECT_EQ(material->staticFriction, 1.0f);
+    EXPECT_EQ(material->dynamicFriction, 1.0f);
+    EXPECT_EQ(material->restitution, 0.01f);
+    // The manager's after-load gives it the engine's values.
+    GetPhysicsManagerPtr()->AwakeAfterLoad(0);
+    EXPECT_EQ(material->staticFriction, 0.6f);
+    EXPECT_EQ(material->dynamicFriction, 0.6f);
+    EXPECT_EQ(material->restitution, 0.0f);
+
+    // The cloth scene is the physics object's too, with the manager's gravity.
+    GetPhysicsManagerPtr()->SetGravity(Vector3f(0, -2, 0));
+    physicskit::ClothScene& cloth = GetClothScene();
+    EXPECT_EQ(cloth.GetGravity().y, -2.0f);
+    ReleaseClothScene(*world);
+    GetPhysicsManagerPtr()->Reset();
 }

@@ -26,6 +26,7 @@
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "platform/physicskit/Physics.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 namespace
@@ -241,7 +242,7 @@ TEST_F(PhysicsQueries3D, BatchIntersectTakesHeightFieldsUnfilteredAndFirst)
     const int16_t samples[4] = {};
     void* made = GetIPhysics()->CreateHeightField({2, 2, samples});
     ASSERT_NE(made, nullptr);
-    physicskit::Scene& scene = GetPhysicsWorld()->scene;
+    physicskit::Scene& scene = *GetPhysicsWorld()->scene;
     std::unique_ptr<physicskit::Actor> ground = scene.CreateStatic({{20, -1, 0}, {}});
     physicskit::Shape& field = ground->CreateShape(physicskit::Geometry::HeightFieldGrid(
         physicskit::AsHeightField(static_cast<physicskit::MeshObject*>(made)), 1, 10, 10));
@@ -652,4 +653,73 @@ TEST_F(PhysicsQueries3D, TheModuleRefusesHeightFieldsThatMakeNoGrid)
     void* smallest = physics->CreateHeightField({2, 2, samples});
     EXPECT_NE(smallest, nullptr);
     physics->ReleaseMesh(smallest);
+}
+
+TEST_F(PhysicsQueries3D, WithPhysicsOffTheModuleMakesNoKitMeshesAndCooksNothing)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    Mesh* ground = MakeGroundMesh();
+    objects.push_back(ground);
+    std::vector<uint8_t> cooked;
+    ASSERT_TRUE(CookMeshData(*ground, false, Matrix4x4f(), kCookNoScale, cooked));
+    const int16_t samples[4] = {};
+
+    DestroyPhysicsWorld();
+    std::vector<uint8_t> offCooked = {1, 2, 3};
+    physics->CookMesh(*ground, false, kRuntimePlatformIPhonePlayer, offCooked);
+    std::vector<uint8_t> offData;
+    struct Case
+    {
+        const char* what;
+        void* made;
+    };
+    const Case off[] = {
+        {"triangle mesh from bytes", physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size())},
+        {"cooked mesh", physics->CreateSharedMesh(*ground, false, Matrix4x4f(), kCookNoScale)},
+        {"cooked hull", physics->CreateSharedMesh(*ground, true, Matrix4x4f(), kCookNoScale)},
+        {"height field", physics->CreateHeightField({2, 2, samples})},
+    };
+    const bool offCooks = CookMeshData(*ground, false, Matrix4x4f(), kCookNoScale, offData);
+    CreatePhysicsWorld();
+    ASSERT_NE(GetPhysicsWorld(), nullptr);
+    GetPhysicsManagerPtr()->AwakeAfterLoad(0);
+    for (const Case& c : off)
+    {
+        EXPECT_EQ(c.made, nullptr) << c.what;
+        physics->ReleaseMesh(c.made);
+    }
+    EXPECT_FALSE(offCooks);
+    EXPECT_TRUE(offCooked.empty());
+    EXPECT_TRUE(log.Empty()) << "nothing to say: physics is off";
+
+    // Running again, the same calls make them.
+    void* triangles = physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size());
+    void* field = physics->CreateHeightField({2, 2, samples});
+    EXPECT_NE(triangles, nullptr);
+    EXPECT_NE(field, nullptr);
+    physics->ReleaseMesh(triangles);
+    physics->ReleaseMesh(field);
+}
+
+TEST_F(PhysicsQueries3D, CookingForAPlatformLeavesTheCookerAsItWas)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    ASSERT_NE(GetKitCooking(), nullptr);
+    const physicskit::CookingParams before = physicskit::GetCookingParams(*GetKitCooking());
+    EXPECT_EQ(before.targetPlatform, physicskit::CookingPlatform::kArm);
+    Mesh* ground = MakeGroundMesh();
+    Mesh* quads = MakeGroundMesh(kPrimitiveQuads);
+    objects.push_back(ground);
+    objects.push_back(quads);
+    for (Mesh* mesh : {ground, quads})
+    {
+        std::vector<uint8_t> cooked;
+        physics->CookMesh(*mesh, false, 0, cooked);
+        EXPECT_EQ(cooked.empty(), mesh == quads);
+        const physicskit::CookingParams& after = physicskit::GetCookingParams(*GetKitCooking());
+        EXPECT_EQ(after.targetPlatform, physicskit::CookingPlatform::kArm);
+        EXPECT_EQ(after.skinWidth, before.skinWidth);
+    }
 }

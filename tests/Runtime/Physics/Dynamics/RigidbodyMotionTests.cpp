@@ -92,7 +92,7 @@ TEST(KinematicChild, FollowsItsFallingParentInTheScene)
     EXPECT_NEAR(drawn, parent.transform->GetPosition().y, 1e-4f);
 
     physicskit::RayHit hit;
-    ASSERT_TRUE(GetPhysicsWorld()->scene.Raycast({3, drawn, -5}, {0, 0, 1}, 10, hit));
+    ASSERT_TRUE(GetPhysicsWorld()->scene->Raycast({3, drawn, -5}, {0, 0, 1}, 10, hit));
     EXPECT_EQ(hit.shape, child.collider->GetShape());
     DestroyBody(child);
     DestroyBody(parent);

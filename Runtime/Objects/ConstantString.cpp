@@ -77,17 +77,18 @@ int ConstantString::GetRefCount() const
 
 void ConstantString::assign(const char* text, MemLabel label)
 {
-    Release();
-    if (text == nullptr || text[0] == '\0')
-        return;
-    if (const char* common = FindCommonString(text))
+    // The new target is made before the old one is let go: the text may be
+    // this handle's own characters.
+    const char* target = EmptyCommonString();
+    if (text != nullptr && text[0] != '\0')
     {
-        m_Buffer = common;
-        return;
+        target = FindCommonString(text);
+        if (target == nullptr)
+            target = AllocateHeapString(text, std::strlen(text), label);
     }
-    const char* copy = AllocateHeapString(text, std::strlen(text), label);
-    if (copy != nullptr)
-        m_Buffer = copy;
+    Release();
+    if (target != nullptr)
+        m_Buffer = target;
 }
 
 void ConstantString::ShareOrCopy(const char* buffer)

@@ -75,6 +75,13 @@ int ConstantString::GetRefCount() const
     return static_cast<int>(__atomic_load_n(HeaderOf(m_Buffer), __ATOMIC_ACQUIRE) & kCountMask);
 }
 
+int ConstantString::GetHeapLabelNumber() const
+{
+    if (IsCommon())
+        return -1;
+    return static_cast<int>(__atomic_load_n(HeaderOf(m_Buffer), __ATOMIC_ACQUIRE) >> kLabelShift);
+}
+
 void ConstantString::assign(const char* text, MemLabel label)
 {
     // The new target is made before the old one is let go: the text may be

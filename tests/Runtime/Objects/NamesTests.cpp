@@ -177,4 +177,34 @@ TEST(NamedObject, NamesAndTransfers)
     for (PreloadData* p : {object, read, unnamed})
         DestroySingleObject(p);
 }
+
+// A name set at run time lives under the object's own label, a name read
+// from a file under the String label, even when the file holds the name the
+// object already has.
+TEST(NamedObject, ReadNameIsStoredUnderTheStringLabel)
+{
+    const int objectLabel = static_cast<int>(MemLabel::Texture);
+    const int stringLabel = static_cast<int>(MemLabel::String);
+    PreloadData* same =
+        dynamic_cast<PreloadData*>(Object::Produce(kClassPreloadData, 0, MemLabel::Texture, kCreateObjectDefault));
+    PreloadData* other =
+        dynamic_cast<PreloadData*>(Object::Produce(kClassPreloadData, 0, MemLabel::Texture, kCreateObjectDefault));
+    same->SetName("Set At Run Time");
+    other->SetName("Another Run Time Name");
+    EXPECT_EQ(same->GetNameString().GetHeapLabelNumber(), objectLabel);
+    EXPECT_EQ(other->GetNameString().GetHeapLabelNumber(), objectLabel);
+
+    const dynamic_array<uint8_t> bytes = WriteObject(*same);
+    for (PreloadData* read : {other, same})
+    {
+        ReadObject(*read, bytes);
+        EXPECT_STREQ(read->GetName(), "Set At Run Time");
+        EXPECT_EQ(read->GetNameString().GetHeapLabelNumber(), stringLabel) << (read == same ? "same" : "other");
+    }
+    same->SetName("Renamed At Run Time");
+    EXPECT_EQ(same->GetNameString().GetHeapLabelNumber(), objectLabel);
+
+    DestroySingleObject(same);
+    DestroySingleObject(other);
+}
 }

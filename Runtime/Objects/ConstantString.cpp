@@ -75,19 +75,27 @@ int ConstantString::GetRefCount() const
     return static_cast<int>(__atomic_load_n(HeaderOf(m_Buffer), __ATOMIC_ACQUIRE) & kCountMask);
 }
 
+int ConstantString::GetHeapLabelNumber() const
+{
+    if (IsCommon())
+        return -1;
+    return static_cast<int>(__atomic_load_n(HeaderOf(m_Buffer), __ATOMIC_ACQUIRE) >> kLabelShift);
+}
+
 void ConstantString::assign(const char* text, MemLabel label)
 {
-    Release();
-    if (text == nullptr || text[0] == '\0')
-        return;
-    if (const char* common = FindCommonString(text))
+    // The new target is made before the old one is let go: the text may be
+    // this handle's own characters.
+    const char* target = EmptyCommonString();
+    if (text != nullptr && text[0] != '\0')
     {
-        m_Buffer = common;
-        return;
+        target = FindCommonString(text);
+        if (target == nullptr)
+            target = AllocateHeapString(text, std::strlen(text), label);
     }
-    const char* copy = AllocateHeapString(text, std::strlen(text), label);
-    if (copy != nullptr)
-        m_Buffer = copy;
+    Release();
+    if (target != nullptr)
+        m_Buffer = target;
 }
 
 void ConstantString::ShareOrCopy(const char* buffer)

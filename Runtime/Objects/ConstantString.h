@@ -25,6 +25,8 @@ public:
     bool IsCommon() const;
     // The reference count of a heap block; 0 for common strings.
     int GetRefCount() const;
+    // The label a heap block was allocated under; -1 for common strings.
+    int GetHeapLabelNumber() const;
 
 private:
     void Release();

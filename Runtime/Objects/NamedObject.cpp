@@ -27,8 +27,7 @@ void NamedObject::Transfer(TransferFunction& transfer)
         if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
             if (!transfer.DidReadLastField())
                 return;
-        if (std::strcmp(name.c_str(), m_Name.c_str()) != 0)
-            m_Name.assign(name.c_str(), MemLabel::String);
+        m_Name.assign(name.c_str(), MemLabel::String);
     }
 }
 

@@ -70,12 +70,12 @@ bool AddComponentChecked(Kovex::GameObject& gameObject, int classID, ScriptingCl
         return RefuseAddComponent(error, "Can't add component because '%s' is not derived from Component.",
                                   ClassName(classID));
 
+    if (const Kovex::Component* existing = gameObject.FindConflictingComponent(classID))
+        return RefuseAddComponent(
+            error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+            ClassName(classID), goName,
+            ClassName(gameObject.GetComponentClassIDAtIndex(gameObject.FindComponentIndex(existing))));
     const std::vector<int> conflicts = GetConflictingComponentClasses(classID);
-    for (int conflict : conflicts)
-        if (const Kovex::ComponentPair* existing = FindDerived(gameObject, conflict))
-            return RefuseAddComponent(
-                error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                ClassName(classID), goName, ClassName(existing->classID));
     for (size_t i = 0; i < pending.size(); ++i)
         for (int conflict : conflicts)
             if (IsDerivedFrom(pending[i].classID, conflict))

@@ -475,6 +475,10 @@ void MergeTransformInto(Transform& source, Transform& target, bool copyPlacement
         target.CopyLocalPlacement(source);
         if (UI::RectTransform* rect = AsRectTransform(&target))
             rect->m_AnchoredPosition = Vector2f(source.m_LocalPosition.x, source.m_LocalPosition.y);
+        // The placement changed: the target and everything under it hear it.
+        target.AddPendingChanges(kPositionChanged | kRotationChanged | kScaleChanged);
+        target.SendTransformChanged(0);
+        return;
     }
     target.MarkSubtreeChanged();
 }

@@ -131,6 +131,13 @@ TEST(AddComponentRules, ConflictingComponentIsFirstInListOrder)
     for (const Case& test : {Case{kClassSpriteRenderer, meshFilter}, Case{kClassCollider2D, boxCollider},
                              Case{kClassRigidbody, nullptr}, Case{kClassCamera, nullptr}})
         EXPECT_EQ(gameObject->FindConflictingComponent(test.classID), test.expected) << "class " << test.classID;
+
+    // The refusal names the same component: the first in list order, not
+    // the lowest conflicting class.
+    std::string error;
+    EXPECT_EQ(AddComponent(*gameObject, kClassSpriteRenderer, nullptr, &error), nullptr);
+    EXPECT_EQ(error, "Can't add component 'SpriteRenderer' to Mixed because it conflicts with the existing "
+                     "'MeshFilter' derived component!");
     DestroyGameObject(gameObject);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "tests/Runtime/Objects/TransformTestSupport.h"
 
 namespace
 {
@@ -67,6 +68,56 @@ TEST(Consistency, TransformAndRectTransformMergeIntoRect)
     ASSERT_EQ(rect->GetChildrenCount(), 1);
     DestroyGameObject(childObject);
     DestroyGameObject(gameObject);
+}
+
+// A merge that copies placement announces it: the kept transform hears
+// position, rotation and scale, and its subtree the same from an ancestor.
+// Merges that keep the kept one's own placement tell nobody.
+TEST(Consistency, MergeCopyingPlacementAnnouncesIt)
+{
+    struct Case
+    {
+        bool keepRect;
+        const char* first;
+        const char* second;
+    };
+    for (const Case& test :
+         {Case{true, "Kept:OnTransformChanged:0xB", "Kid:OnTransformChanged:0x10B"}, Case{false, nullptr, nullptr}})
+    {
+        Transform* source = MakeListenedTransform("Kept");
+        Transform* child = MakeListenedTransform("Kid", source);
+        GameObject& gameObject = source->GetGameObject();
+        source->SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
+        CallLog().clear();
+
+        Transform* target =
+            test.keepRect ? static_cast<Transform*>(MakeObject<UI::RectTransform>()) : MakeObject<Transform>();
+        target->Reset();
+        target->FlushPendingChanges();
+        gameObject.AppendComponentEntry(target);
+        CallLog().clear();
+        MergeTransformInto(*source, *target, test.keepRect);
+        EXPECT_EQ(child->GetParent(), target);
+
+        std::vector<std::string> heard;
+        for (const std::string& entry : CallLog())
+            if (entry.find("OnTransformChanged") != std::string::npos)
+                heard.push_back(entry);
+        if (test.first != nullptr)
+        {
+            EXPECT_EQ(heard, (std::vector<std::string>{test.first, test.second}));
+            EXPECT_EQ(target->GetPendingChanges(), 0u);
+            EXPECT_EQ(target->GetLocalPosition().y, 5.0f);
+        }
+        else
+        {
+            EXPECT_TRUE(heard.empty()) << heard.front();
+        }
+
+        gameObject.RemoveComponentEntry(gameObject.FindComponentIndex(source));
+        UnloadAndDestroyObject(source);
+        DestroyHierarchy(target);
+    }
 }
 
 TEST(Consistency, PersistentGameObjectKeepsBothTransforms)

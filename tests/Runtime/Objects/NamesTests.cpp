@@ -114,6 +114,40 @@ TEST(ConstantString, CopiesAcrossThreadsKeepTheCount)
     EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
 }
 
+// A handle given its own characters (a name set to itself, or to its own
+// tail) reads them before it lets its block go: the sole handle's block was
+// freed before the text was copied out of it.
+TEST(ConstantString, AssigningItsOwnTextKeepsTheText)
+{
+    struct Case
+    {
+        const char* text;
+        size_t offset;
+        const char* expected;
+    };
+    for (const Case& test :
+         {Case{"Lonely Name", 0, "Lonely Name"}, Case{"Tail Of Itself", 5, "Of Itself"}, Case{"xxm_Name", 2, "m_Name"}})
+    {
+        ConstantString sole(test.text, MemLabel::String);
+        sole.assign(sole.c_str() + test.offset, MemLabel::String);
+        EXPECT_STREQ(sole.c_str(), test.expected) << test.text;
+
+        ConstantString shared(test.text, MemLabel::String);
+        ConstantString other(shared);
+        shared.assign(shared.c_str() + test.offset, MemLabel::String);
+        EXPECT_STREQ(shared.c_str(), test.expected) << test.text;
+        EXPECT_STREQ(other.c_str(), test.text);
+    }
+
+    Kovex::GameObject* gameObject = MakeGameObject("Renamed To Itself", false);
+    gameObject->SetName(gameObject->GetName());
+    EXPECT_STREQ(gameObject->GetName(), "Renamed To Itself");
+    Kovex::Component* transform = &gameObject->GetComponentAtIndex(0);
+    transform->SetName(transform->GetName());
+    EXPECT_STREQ(gameObject->GetName(), "Renamed To Itself");
+    DestroyGameObject(gameObject);
+}
+
 TEST(NamedObject, NamesAndTransfers)
 {
     PreloadData* object = MakeObject<PreloadData>();
@@ -142,5 +176,35 @@ TEST(NamedObject, NamesAndTransfers)
     EXPECT_STREQ(unnamed->GetName(), "");
     for (PreloadData* p : {object, read, unnamed})
         DestroySingleObject(p);
+}
+
+// A name set at run time lives under the object's own label, a name read
+// from a file under the String label, even when the file holds the name the
+// object already has.
+TEST(NamedObject, ReadNameIsStoredUnderTheStringLabel)
+{
+    const int objectLabel = static_cast<int>(MemLabel::Texture);
+    const int stringLabel = static_cast<int>(MemLabel::String);
+    PreloadData* same =
+        dynamic_cast<PreloadData*>(Object::Produce(kClassPreloadData, 0, MemLabel::Texture, kCreateObjectDefault));
+    PreloadData* other =
+        dynamic_cast<PreloadData*>(Object::Produce(kClassPreloadData, 0, MemLabel::Texture, kCreateObjectDefault));
+    same->SetName("Set At Run Time");
+    other->SetName("Another Run Time Name");
+    EXPECT_EQ(same->GetNameString().GetHeapLabelNumber(), objectLabel);
+    EXPECT_EQ(other->GetNameString().GetHeapLabelNumber(), objectLabel);
+
+    const dynamic_array<uint8_t> bytes = WriteObject(*same);
+    for (PreloadData* read : {other, same})
+    {
+        ReadObject(*read, bytes);
+        EXPECT_STREQ(read->GetName(), "Set At Run Time");
+        EXPECT_EQ(read->GetNameString().GetHeapLabelNumber(), stringLabel) << (read == same ? "same" : "other");
+    }
+    same->SetName("Renamed At Run Time");
+    EXPECT_EQ(same->GetNameString().GetHeapLabelNumber(), objectLabel);
+
+    DestroySingleObject(same);
+    DestroySingleObject(other);
 }
 }

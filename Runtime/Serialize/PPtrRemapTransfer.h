@@ -8,11 +8,22 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferBase.h"
+
+// Whether a value's transfer can meet a reference: scalars and strings
+// cannot, so their containers are passed over.
+template <class T>
+constexpr bool kMayHoldReference = !SerializeTraits<T>::kIsBasicType;
+template <MemLabel kLabel>
+constexpr bool kMayHoldReference<BasicEngineString<kLabel>> = false;
+template <class First, class Second>
+constexpr bool kMayHoldReference<std::pair<First, Second>> = kMayHoldReference<First> || kMayHoldReference<Second>;
 
 class GenerateIDFunctor
 {
@@ -74,13 +85,30 @@ public:
     template <class Container>
     void TransferSTLStyleArray(Container& container, uint32_t = kNoTransferMetaFlags)
     {
-        typedef typename SerializeContainer<Container>::Element Element;
-        if constexpr (SerializeContainer<Container>::kContiguous && !SerializeTraits<Element>::kIsBasicType)
+        typedef SerializeContainer<Container> Access;
+        typedef typename Access::Element Element;
+        if constexpr (Access::kContiguous && !SerializeTraits<Element>::kIsBasicType)
         {
-            Element* elements = SerializeContainer<Container>::Data(container);
-            const size_t size = SerializeContainer<Container>::Size(container);
+            Element* elements = Access::Data(container);
+            const size_t size = Access::Size(container);
             for (size_t i = 0; i < size; ++i)
                 Transfer(elements[i], "data");
+        }
+        else if constexpr (!Access::kContiguous && kMayHoldReference<Element>)
+        {
+            // Ordered containers hold their elements const: each is visited
+            // in a copy, and with write back the container is refilled from
+            // the copies, so a set or map keyed by references is sorted by
+            // the answers.
+            std::vector<Element> elements(container.begin(), container.end());
+            for (Element& element : elements)
+                Transfer(element, "data");
+            if (m_WriteBack)
+            {
+                container.clear();
+                for (Element& element : elements)
+                    Access::Insert(container, std::move(element));
+            }
         }
     }
 

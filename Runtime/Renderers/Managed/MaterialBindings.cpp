@@ -5,6 +5,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Renderers/Managed/BindingSupport.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -49,28 +50,26 @@ void Shader_Set_Custom_PropGlobalMaximumLOD(int lod)
 
 // Called for every by-name property a script sets: a short ASCII name is
 // copied into a stack buffer, anything else goes through the full UTF-8
-// conversion.
+// conversion; no name at all is no property (-1).
 int Shader_CUSTOM_PropertyToID(ScriptingStringPtr name)
 {
-    if (name != nullptr)
+    if (name == nullptr)
+        return PropertyNameToID(nullptr);
+    const int32_t length = zarvik_string_length(name);
+    const char16_t* units = zarvik_string_chars(name);
+    char ascii[64];
+    bool plain = length < int32_t(sizeof(ascii));
+    for (int32_t i = 0; plain && i < length; ++i)
     {
-        const int32_t length = zarvik_string_length(name);
-        const char16_t* units = zarvik_string_chars(name);
-        char ascii[64];
-        bool plain = length < int32_t(sizeof(ascii));
-        for (int32_t i = 0; plain && i < length; ++i)
-        {
-            plain = units[i] != 0 && units[i] < 0x80;
-            ascii[i] = char(units[i]);
-        }
-        if (plain)
-        {
-            ascii[length] = 0;
-            return FastPropertyName::GetID(ascii);
-        }
+        plain = units[i] != 0 && units[i] < 0x80;
+        ascii[i] = char(units[i]);
     }
-    const std::string text = Utf8(name);
-    return FastPropertyName::GetID(text.c_str());
+    if (plain)
+    {
+        ascii[length] = 0;
+        return PropertyNameToID(ascii);
+    }
+    return PropertyNameToID(Utf8(name).c_str());
 }
 
 // A class-ID test instead of a dynamic cast: these run for every property
@@ -143,8 +142,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingObjectPtr self, Scr
                                                     const Vector2f* offset)
 {
     Material& material = Self(self);
-    const std::string text = Utf8(name);
-    const FastPropertyName property(FastPropertyName::GetID(text.c_str()));
+    const FastPropertyName property(Shader_CUSTOM_PropertyToID(name));
     const Vector4f placement = material.GetTextureScaleAndOffset(property);
     material.SetTextureScaleAndOffset(property, Vector2f(placement.x, placement.y), *offset);
 }
@@ -153,8 +151,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(ScriptingObjectPtr self, Scri
                                                    const Vector2f* scale)
 {
     Material& material = Self(self);
-    const std::string text = Utf8(name);
-    const FastPropertyName property(FastPropertyName::GetID(text.c_str()));
+    const FastPropertyName property(Shader_CUSTOM_PropertyToID(name));
     const Vector4f placement = material.GetTextureScaleAndOffset(property);
     material.SetTextureScaleAndOffset(property, *scale, Vector2f(placement.z, placement.w));
 }

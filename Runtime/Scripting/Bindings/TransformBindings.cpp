@@ -129,7 +129,7 @@ void Transform_CUSTOM_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quater
 
 void Transform_CUSTOM_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    SelfTransform(self).SetLocalRotation(*value);
+    SelfTransform(self).SetLocalRotationNormalized(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value)

@@ -97,6 +97,39 @@ TEST_F(TransformApiTest, PlacementThroughTheStructWrappers)
     DestroyObjectImmediateChecked(childObject, false);
 }
 
+// localRotation stores the quaternion at unit length, as rotation does; one
+// too short to have a direction becomes the identity. The native side keeps
+// what it was handed, so the script's value is what must be normalised.
+TEST_F(TransformApiTest, LocalRotationIsStoredAtUnitLength)
+{
+    Kovex::GameObject* native = MakeGameObject("Turned");
+    Transform* transform = TransformWrapper(native);
+    const float half = std::sqrt(0.5f);
+    struct RotationCase
+    {
+        Quaternion set, stored;
+    };
+    for (const RotationCase& c :
+         {RotationCase{{0, 0, 0, 2}, {0, 0, 0, 1}}, RotationCase{{0, 3, 0, 3}, {0, half, 0, half}},
+          RotationCase{{0, 0, -4, 0}, {0, 0, -1, 0}}, RotationCase{{0, 0, 0, 1e-6f}, {0, 0, 0, 1}},
+          RotationCase{{0, 0, 0, 0}, {0, 0, 0, 1}}})
+    {
+        Transform_set_localRotation(transform, Quaternion{0.5f, 0.5f, 0.5f, 0.5f}, nullptr);
+        Transform_set_localRotation(transform, c.set, nullptr);
+        const Quaternion stored = Transform_get_localRotation(transform, nullptr);
+        const std::string what = "set (" + std::to_string(c.set.x) + ", " + std::to_string(c.set.y) + ", " +
+                                 std::to_string(c.set.z) + ", " + std::to_string(c.set.w) + ")";
+        EXPECT_NEAR(stored.x, c.stored.x, 1e-6f) << what;
+        EXPECT_NEAR(stored.y, c.stored.y, 1e-6f) << what;
+        EXPECT_NEAR(stored.z, c.stored.z, 1e-6f) << what;
+        EXPECT_NEAR(stored.w, c.stored.w, 1e-6f) << what;
+    }
+    // A scaled quaternion turns points as its unit form does, and no further.
+    Transform_set_localRotation(transform, Quaternion{0, 3, 0, 3}, nullptr);
+    ExpectNear(Transform_TransformPoint(transform, Vector3{1, 0, 0}, nullptr), Vector3{0, 0, -1}, "a quarter turn");
+    DestroyObjectImmediateChecked(native, false);
+}
+
 TEST_F(TransformApiTest, LookAtTurnsTowardsTheTarget)
 {
     Kovex::GameObject* native = MakeGameObject("Eye");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <vector>
 
 #include "Runtime/Serialize/Persistent/IDCollectorFunctor.h"
 #include "Runtime/Serialize/Persistent/ObjectCopy.h"
@@ -57,6 +59,97 @@ TEST_F(ReferenceWalkTest, RemapSeesEveryReferenceWithTheFlagsOfItsDeclarations)
         EXPECT_EQ(asset->m_List[1].GetInstanceID(), writeBack ? 41 : 40);
     }
     DestroySingleObject(asset);
+}
+
+namespace
+{
+struct ByInstanceID
+{
+    bool operator()(const PPtr<Object>& a, const PPtr<Object>& b) const
+    {
+        return a.GetInstanceID() < b.GetInstanceID();
+    }
+};
+
+// References held in ordered containers, as managers keep them: prefabs
+// by key, a set of scripts.
+struct KeyedReferences
+{
+    std::map<int32_t, PPtr<Object>> byKey;
+    std::map<PPtr<Object>, int32_t, ByInstanceID> keyedBy;
+    std::set<PPtr<Object>, ByInstanceID> members;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER_WITH_FLAGS(byKey, kMetaStrongReference);
+        TRANSFER(keyedBy);
+        TRANSFER(members);
+    }
+};
+
+PPtr<Object> Reference(int32_t instanceID)
+{
+    PPtr<Object> reference;
+    reference.SetInstanceID(instanceID);
+    return reference;
+}
+
+std::vector<int32_t> IDsOf(const std::set<PPtr<Object>, ByInstanceID>& references)
+{
+    std::vector<int32_t> ids;
+    for (const PPtr<Object>& reference : references)
+        ids.push_back(reference.GetInstanceID());
+    return ids;
+}
+}
+
+// Every reference inside a map or a set is shown to the functor with the
+// flags of its declaration, and with write-back the containers hold the
+// answers (a set and a map keyed by references re-sorted by them).
+TEST(ReferenceRemap, ReferencesInOrderedContainersAreSeenAndRewritten)
+{
+    for (bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack ? "write back" : "look only");
+        KeyedReferences held;
+        held.byKey = {{1, Reference(10)}, {2, Reference(20)}};
+        held.keyedBy = {{Reference(35), 7}, {Reference(30), 8}};
+        held.members = {Reference(50), Reference(40)};
+        ShiftingFunctor functor;
+        PPtrRemapTransfer remap(0, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        remap.Transfer(held, "Base");
+
+        const std::vector<std::pair<int32_t, uint32_t>> expected = {
+            {10, kMetaStrongReference}, {20, kMetaStrongReference}, {30, 0}, {35, 0}, {40, 0}, {50, 0}};
+        EXPECT_EQ(functor.seen, expected);
+        EXPECT_EQ(remap.GetMetaFlags(), 0u);
+        const int32_t shift = writeBack ? 1 : 0;
+        EXPECT_EQ(held.byKey[1].GetInstanceID(), 10 + shift);
+        EXPECT_EQ(held.byKey[2].GetInstanceID(), 20 + shift);
+        ASSERT_EQ(held.keyedBy.size(), 2u);
+        EXPECT_EQ(held.keyedBy.begin()->first.GetInstanceID(), 30 + shift);
+        EXPECT_EQ(held.keyedBy.begin()->second, 8);
+        EXPECT_EQ(held.keyedBy.rbegin()->first.GetInstanceID(), 35 + shift);
+        EXPECT_EQ(held.keyedBy.rbegin()->second, 7);
+        EXPECT_EQ(IDsOf(held.members), (std::vector<int32_t>{40 + shift, 50 + shift}));
+    }
+}
+
+// A set whose references all answer one ID keeps that one reference.
+TEST(ReferenceRemap, ASetRewrittenOntoOneIDHoldsItOnce)
+{
+    struct Collapse : GenerateIDFunctor
+    {
+        int32_t GenerateInstanceID(int32_t, uint32_t) override { return 99; }
+    } functor;
+    KeyedReferences held;
+    held.members = {Reference(1), Reference(2), Reference(3)};
+    PPtrRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    remap.Transfer(held, "Base");
+    EXPECT_EQ(IDsOf(held.members), std::vector<int32_t>{99});
 }
 
 // Strong references are followed through cycles, each object once; weak

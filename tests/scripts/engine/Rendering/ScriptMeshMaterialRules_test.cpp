@@ -250,6 +250,9 @@ TEST_F(ScriptMeshMaterialRulesTest, ByNamePropertiesGoThroughTheirIDs)
     EXPECT_EQ(Shader_PropertyToID(nullptr, Text("_Missing"), nullptr), FastPropertyName::GetID("_Missing"));
     EXPECT_EQ(Shader_PropertyToID(nullptr, Text("_Missing"), nullptr),
               Shader_PropertyToID(nullptr, Text("_Missing"), nullptr));
+    // No name is no property: not the empty name's ID.
+    EXPECT_EQ(Shader_PropertyToID(nullptr, nullptr, nullptr), -1);
+    EXPECT_NE(Shader_PropertyToID(nullptr, Text(""), nullptr), -1);
     LogCapture log;
     EXPECT_FALSE(Material_SetPass(material, -1, nullptr));
     EXPECT_EQ(log.CountExactly("Trying to access pass -1, but material 'Test/RulesSolid' subshader (0) has only 1 "

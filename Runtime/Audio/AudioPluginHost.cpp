@@ -138,6 +138,15 @@ FMOD_RESULT KitSetParameter(FMOD_DSP_STATE* kitState, int index, float value)
                                                    : FMOD_OK;
 }
 
+FMOD_RESULT KitSetPosition(FMOD_DSP_STATE* kitState, unsigned int position)
+{
+    AudioPluginEffectState* state = nullptr;
+    if (const FMOD_RESULT found = StateOf(kitState, &state); found != FMOD_OK)
+        return found;
+    const AudioEffectDefinition& definition = state->definition->definition;
+    return definition.setPosition != nullptr ? PluginResult(definition.setPosition(state, position)) : FMOD_OK;
+}
+
 FMOD_RESULT KitGetParameter(FMOD_DSP_STATE* kitState, int index, float* value, char* valueText)
 {
     AudioPluginEffectState* state = nullptr;
@@ -188,6 +197,7 @@ AudioPluginWrapper* AudioPluginWrapper::Create(const AudioEffectDefinition& defi
     description.read = &KitRead;
     description.setparameter = &KitSetParameter;
     description.getparameter = &KitGetParameter;
+    description.setposition = &KitSetPosition;
     // A plugin's parameter table is read only as far as it declares, and
     // only when the records are the size this host reads.
     const uint32_t count =
@@ -200,7 +210,20 @@ AudioPluginWrapper* AudioPluginWrapper::Create(const AudioEffectDefinition& defi
         char* text = CopyText(definition.parameters[i].description);
         record->descriptions.push_back(text);
         record->parameters.back().description = text;
+        // What the kit reads of the parameter: range, default, name, the
+        // unit as its label and the description.
+        const AudioEffectParameterDefinition& parameter = definition.parameters[i];
+        FMOD_DSP_PARAMETERDESC kit;
+        std::memset(&kit, 0, sizeof(kit));
+        kit.min = parameter.minimum;
+        kit.max = parameter.maximum;
+        kit.defaultval = parameter.defaultValue;
+        std::memcpy(kit.name, parameter.name, sizeof(kit.name) - 1);
+        std::memcpy(kit.label, parameter.unit, sizeof(kit.label) - 1);
+        kit.description = text;
+        record->kitParameters.push_back(kit);
     }
+    description.paramdesc = record->kitParameters.empty() ? nullptr : record->kitParameters.data();
     record->definition.parameters = record->parameters.empty() ? nullptr : record->parameters.data();
     record->definition.parameterCount = count;
     description.numparameters = static_cast<int>(count);

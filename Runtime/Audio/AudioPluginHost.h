@@ -129,6 +129,9 @@ struct AudioPluginDefinitionRecord
     char name[sizeof(AudioEffectDefinition::name) + 1] = {};
     dynamic_array<AudioEffectParameterDefinition> parameters;
     dynamic_array<char*> descriptions;
+    // The description's parameter records (descriptions shared with the
+    // copies above).
+    dynamic_array<FMOD_DSP_PARAMETERDESC> kitParameters;
     void Retain() { references.fetch_add(1); }
     void Release();
 };

@@ -225,6 +225,19 @@ typedef FMOD_RESULT (*FMOD_DSP_READCALLBACK)(FMOD_DSP_STATE* state, float* inbuf
 typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
 typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
 typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
+// The voice the unit processes was moved to a position, in its sound's samples.
+typedef FMOD_RESULT (*FMOD_DSP_SETPOSITIONCALLBACK)(FMOD_DSP_STATE* state, unsigned int position);
+
+// One parameter of a unit made from a description: its range, the value it
+// starts at, its name, the unit it is counted in and a text on it.
+struct FMOD_DSP_PARAMETERDESC {
+    float min;
+    float max;
+    float defaultval;
+    char name[16];
+    char label[16];
+    const char* description;
+};
 
 struct FMOD_DSP_DESCRIPTION {
     char name[32];
@@ -239,6 +252,10 @@ struct FMOD_DSP_DESCRIPTION {
     FMOD_DSP_RESETCALLBACK reset;
     FMOD_DSP_SETPARAMCALLBACK setparameter;
     FMOD_DSP_GETPARAMCALLBACK getparameter;
+    // Called on the units of a channel's group when the channel is moved.
+    FMOD_DSP_SETPOSITIONCALLBACK setposition;
+    // numparameters records, or null for parameters without a range.
+    FMOD_DSP_PARAMETERDESC* paramdesc;
 };
 
 struct FMOD_CREATESOUNDEXINFO_FIELDS {
@@ -502,6 +519,10 @@ public:
     FMOD_RESULT setParameter(int index, float value);
     FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
     FMOD_RESULT getNumParameters(int* numparams);
+    // The record of a parameter: name and label of 16 bytes (when given),
+    // the description cut to descriptionlen, the range.
+    FMOD_RESULT getParameterInfo(int index, char* name, char* label, char* description, int descriptionlen, float* min,
+                                 float* max);
     FMOD_RESULT setUserData(void* userdata);
     FMOD_RESULT getUserData(void** userdata);
 

@@ -466,6 +466,16 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     if (frame >= c.sound->frames && c.sound->frames > 0) return FMOD_ERR_INVALID_PARAM;
     c.position = frame;
     c.fraction = 0.0;
+    // The units the channel plays through learn where it now is, in its
+    // sound's samples. The channel has moved whatever they answer: a
+    // refusal is theirs, not the move's.
+    const unsigned int samples =
+        postype == FMOD_TIMEUNIT_PCM ? position : static_cast<unsigned int>(c.sound->FromHeld(frame));
+    if (c.group != nullptr)
+        for (akit::DSPImpl* unit = c.group->head; unit != nullptr && unit != c.group->mixer;
+             unit = unit->inputs.empty() ? nullptr : unit->inputs.front()->input)
+            if (unit->kind == akit::UnitKind::Custom && unit->description.setposition != nullptr)
+                unit->description.setposition(&unit->state, samples);
     return FMOD_OK;
 }
 

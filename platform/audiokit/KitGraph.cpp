@@ -529,6 +529,9 @@ FMOD_RESULT FMOD::DSP::setParameter(int index, float value) {
     if (unit->kind == akit::UnitKind::Effect) {
         const akit::EffectParameter& range = akit::EffectParameters(unit->effectType)[static_cast<size_t>(index)];
         value = std::clamp(value, range.minimum, range.maximum);
+    } else if (!unit->parameterInfo.empty()) {
+        const FMOD_DSP_PARAMETERDESC& range = unit->parameterInfo[static_cast<size_t>(index)];
+        if (range.min <= range.max) value = std::clamp(value, range.min, range.max);
     }
     unit->parameters[static_cast<size_t>(index)] = value;
     if (unit->kind == akit::UnitKind::Custom && unit->description.setparameter != nullptr)
@@ -548,6 +551,28 @@ FMOD_RESULT FMOD::DSP::getParameter(int index, float* value, char* valuestr, int
         if (valuestr != nullptr && valuestrlen > 0) CopyName(valuestr, static_cast<size_t>(valuestrlen), text);
         return result;
     }
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::DSP::getParameterInfo(int index, char* name, char* label, char* description, int descriptionlen,
+                                        float* min, float* max) {
+    DSPImpl* unit = Impl(this);
+    GraphLock guard(unit->system->lock);
+    if (index < 0 || index >= static_cast<int>(unit->parameters.size())) return FMOD_ERR_INVALID_PARAM;
+    FMOD_DSP_PARAMETERDESC info{};
+    if (unit->kind == akit::UnitKind::Effect) {
+        const akit::EffectParameter& range = akit::EffectParameters(unit->effectType)[static_cast<size_t>(index)];
+        info.min = range.minimum;
+        info.max = range.maximum;
+    } else if (!unit->parameterInfo.empty()) {
+        info = unit->parameterInfo[static_cast<size_t>(index)];
+    }
+    if (name != nullptr) CopyName(name, sizeof(info.name), info.name);
+    if (label != nullptr) CopyName(label, sizeof(info.label), info.label);
+    if (description != nullptr && descriptionlen > 0)
+        CopyName(description, static_cast<size_t>(descriptionlen), info.description);
+    if (min != nullptr) *min = info.min;
+    if (max != nullptr) *max = info.max;
     return FMOD_OK;
 }
 

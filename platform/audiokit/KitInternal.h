@@ -93,6 +93,9 @@ struct DSPImpl : FMOD::DSP {
     std::vector<ConnectionImpl*> inputs;   // owned
     std::vector<ConnectionImpl*> outputs;  // owned by the output unit
     std::vector<float> parameters;
+    // A custom unit's parameter records, copied with their texts.
+    std::vector<FMOD_DSP_PARAMETERDESC> parameterInfo;
+    std::vector<std::string> parameterTexts;
     void* userData = nullptr;
     bool bypass = false;
     bool active = true;

@@ -411,6 +411,22 @@ FMOD_RESULT FMOD::System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP
     unit->description.name[sizeof(unit->description.name) - 1] = '\0';
     unit->userData = description->userdata;
     unit->parameters.assign(static_cast<size_t>(std::clamp(description->numparameters, 0, 256)), 0.0f);
+    if (description->paramdesc != nullptr) {
+        // The unit keeps its own copy: the caller's records need not outlive it.
+        const size_t count = unit->parameters.size();
+        unit->parameterInfo.assign(description->paramdesc, description->paramdesc + count);
+        unit->parameterTexts.reserve(count);
+        for (FMOD_DSP_PARAMETERDESC& info : unit->parameterInfo) {
+            info.name[sizeof(info.name) - 1] = '\0';
+            info.label[sizeof(info.label) - 1] = '\0';
+            unit->parameterTexts.emplace_back(info.description != nullptr ? info.description : "");
+            info.description = unit->parameterTexts.back().c_str();
+        }
+        for (size_t i = 0; i < count; ++i) unit->parameters[i] = unit->parameterInfo[i].defaultval;
+        unit->description.paramdesc = unit->parameterInfo.data();
+    } else {
+        unit->description.paramdesc = nullptr;
+    }
     unit->state.instance = unit;
     if (unit->description.create != nullptr) {
         const FMOD_RESULT created = unit->description.create(&unit->state);

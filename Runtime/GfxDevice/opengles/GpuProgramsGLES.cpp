@@ -321,7 +321,12 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string& vertex, const std::st
                                         const std::string& geometry, const std::string& hull, const std::string& domain,
                                         ChannelAssigns& channels)
 {
-    CallLayerGLES& layer = *GetCurrentGLLayer();
+    // Without a current context there is nothing to compile on: the program
+    // stays unsupported instead of reaching through a missing layer.
+    CallLayerGLES* current = GetCurrentGLLayer();
+    if (current == nullptr)
+        return false;
+    CallLayerGLES& layer = *current;
     const int level = layer.Level();
     if (!vertex.empty())
     {

@@ -9,14 +9,19 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Camera/Effects/GUITexture.h"
 #include "Runtime/IMGUI/Module/GUIClip.h"
+#include "Runtime/IMGUI/Module/GUIMaterials.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
 #include "Runtime/IMGUI/Module/GUIStyleDrawing.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -70,10 +75,9 @@ struct GUIProgram
     const DeviceRasterState* raster = nullptr;
 };
 std::unique_ptr<GUIProgram> g_Program;
-// The clip texture and the quad mesh (refilled by every textured draw),
-// kept by instance ID: the player's clean-up destroys every object, these
-// among them, before the module cleans up.
-int32_t g_ClipTextureID = 0;
+// The quad mesh (refilled by every textured draw), kept by instance ID: the
+// player's clean-up destroys every object, this among them, before the
+// module cleans up.
 int32_t g_QuadMeshID = 0;
 
 template <class T>
@@ -82,35 +86,6 @@ T* LiveObject(int32_t instanceID)
     return instanceID != 0 ? dynamic_cast<T*>(FindInstanceIDInMap(instanceID)) : nullptr;
 }
 int g_TargetWidth = 0, g_TargetHeight = 0;
-
-// 16 x 16 alpha, 255 inside, 0 on the one-pixel border, point-sampled.
-Texture2D* GetGUIClipTexture()
-{
-    if (Texture2D* live = LiveObject<Texture2D>(g_ClipTextureID))
-        return live;
-    Texture2D* texture = KOVEX_NEW(Texture2D, MemLabel::BaseObject)(MemLabel::BaseObject);
-    Object::AssignRuntimeInstanceID(texture);
-    texture->Reset();
-    texture->AwakeAfterLoad(4);
-    texture->SetHideFlags(61);
-    texture->SetName("KovexGUIClip");
-    texture->InitTexture(16, 16, kTexFormatAlpha8, 0, 1);
-    texture->UnshareTextureData();
-    if (uint8_t* pixels = texture->GetTextureData()->GetLevel(0, 0))
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                pixels[y * 16 + x] = (x == 0 || y == 0 || x == 15 || y == 15) ? 0 : 255;
-    // Sampled texel by texel: the clip rectangle maps onto texels 1-14, so
-    // its edges are texel edges; filtered, the border would fade the inside
-    // and let the outside through over half a texel (a fourteenth of the
-    // rectangle's size).
-    texture->GetSettings().m_FilterMode = 0;
-    texture->GetSettings().m_WrapMode = 1;
-    texture->ApplySettings();
-    texture->UpdateImageDataDontTouchMipmap();
-    g_ClipTextureID = texture->GetInstanceID();
-    return texture;
-}
 
 GUIProgram* GetProgram()
 {
@@ -147,7 +122,9 @@ bool BindProgram(GUIProgram& program, Texture* texture, const ColorRGBAf& color,
     Texture* main = texture != nullptr ? texture : GetBuiltinWhiteTexture();
     if (main == nullptr)
         return false;
-    Texture2D* clipTexture = GetGUIClipTexture();
+    Texture2D* clipTexture = InitGUIClipTexture();
+    if (clipTexture == nullptr)
+        return false;
     ShaderPropertySheet sheet(MemLabel::EditorGui);
     sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), main->GetTextureID(), 2);
     sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_GUIClipTexture")), clipTexture->GetTextureID(), 2);
@@ -225,6 +202,18 @@ Mesh* QuadMesh()
 
 void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOffset& border, const ColorRGBAf& color)
 {
+    if (Kovex::Material* clip = GetGUIClipMaterial())
+    {
+        GfxDevice* device = GetUncheckedGfxDevice();
+        Texture* main = texture != nullptr ? texture : GetBuiltinWhiteTexture();
+        if (device == nullptr || main == nullptr || rect.width <= 0 || rect.height <= 0)
+            return;
+        InitGUIClipTexture();
+        device->SetWorldMatrix(Matrix4x4f::identity);
+        ::DrawGUITextureWithBorders(rect, main, border.left, border.right, border.top, border.bottom,
+                                    color.ToColorRGBA32(), clip);
+        return;
+    }
     GUIProgram* program = GetProgram();
     if (program == nullptr || rect.width <= 0 || rect.height <= 0)
         return;
@@ -261,15 +250,36 @@ void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOf
 
 void DrawGUITextMesh(const CachedTextMesh& record, const Rectf& textRect, const ColorRGBAf& color, Texture* fontTexture)
 {
-    GUIProgram* program = GetProgram();
-    if (program == nullptr || record.mesh == nullptr || fontTexture == nullptr)
+    GfxDevice* current = GetUncheckedGfxDevice();
+    if (current == nullptr || record.mesh == nullptr || fontTexture == nullptr)
         return;
-    GfxDevice& device = *program->device;
-    const Matrix4x4f previousWorld = device.GetWorldMatrix();
-    const Matrix4x4f previousView = device.GetViewMatrix();
+    const Matrix4x4f previousWorld = current->GetWorldMatrix();
+    const Matrix4x4f previousView = current->GetViewMatrix();
     const Vector2f offset = GetTextOffsetInRect(record, textRect);
     Matrix4x4f world;
     world.SetTranslate(Vector3f(offset.x, offset.y, 0));
+    if (Kovex::Material* clipText = GetGUIClipTextMaterial())
+    {
+        static const FastPropertyName colorName(FastPropertyName::GetID("_Color"));
+        static const FastPropertyName mainTexName(FastPropertyName::GetID("_MainTex"));
+        clipText->UnshareMaterialData();
+        clipText->SetColor(colorName, color);
+        clipText->SetTexture(mainTexName, fontTexture, fontTexture->GetInstanceID());
+        InitGUIClipTexture();
+        current->SetWorldMatrix(world);
+        ShaderPassContext& context = GetDefaultPassContext();
+        const int subShader = clipText->GetShader() != nullptr ? clipText->GetShader()->GetActiveSubShaderIndex() : 0;
+        for (int pass = 0; pass < clipText->GetPassCount(); ++pass)
+            if (const ChannelAssigns* channels = clipText->SetPass(pass, context, subShader))
+                DrawMeshRaw(*channels, *record.mesh, 0);
+        current->SetViewMatrix(previousView);
+        current->SetWorldMatrix(previousWorld);
+        return;
+    }
+    GUIProgram* program = GetProgram();
+    if (program == nullptr)
+        return;
+    GfxDevice& device = *program->device;
     device.SetWorldMatrix(world);
     Matrix4x4f clip = GetGUIClipMatrix();
     clip *= world;
@@ -328,9 +338,7 @@ void CleanupGUIDrawing()
         g_Program->output.params = nullptr;
     }
     g_Program.reset();
-    if (Texture2D* texture = LiveObject<Texture2D>(g_ClipTextureID))
-        DestroySingleObject(texture);
-    g_ClipTextureID = 0;
+    DestroyGUIClipTexture();
     if (Mesh* mesh = LiveObject<Mesh>(g_QuadMeshID))
         DestroySingleObject(mesh);
     g_QuadMeshID = 0;

@@ -1,8 +1,10 @@
 // The device side of GUI drawing: textured rectangles (nine-sliced by a
-// border) and cached text meshes, each faded outside the current clip
-// rectangle by the 16 x 16 clip texture, and the projection a draw pass
-// sets for the top clip entry. One small program of the GUI's own serves
-// every draw; it is made on the first draw with a device.
+// border) through the GUI's clip material and cached text meshes through
+// its clip-text material, both faded outside the current clip rectangle by
+// the 16 x 16 clip texture, and the projection a draw pass sets for the top
+// clip entry. Where the built-in GUI shaders cannot be had (a host without
+// the engine's data) one small program of the GUI's own draws the same,
+// made on the first draw with a device.
 #pragma once
 
 #include "Runtime/Core/Math/Color.h"
@@ -23,5 +25,5 @@ void DrawGUITextMesh(const CachedTextMesh& record, const Rectf& textRect, const 
 void SetupGUIDeviceForClip(GUIState& state, const GUIClipEntry& top);
 // The target size a draw pass maps onto when no screen is present.
 void SetGUIRenderTargetSize(int width, int height);
-// Frees the program, its parameters and the clip texture.
+// Frees the program, its parameters, the quad mesh and the clip texture.
 void CleanupGUIDrawing();

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/IMGUI/Module/GUIDrawing.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
@@ -21,7 +23,14 @@ using TextRenderingPrivate::Font;
 namespace
 {
 int32_t g_DefaultFont = 0;
-Matrix4x4f g_ClipMatrix;
+
+// The device's GUI clip matrix: its slot in the device's block of built-in
+// values, which the GUI shaders read as "_GUIClipTextureMatrix".
+Matrix4x4f& DeviceClipMatrix()
+{
+    static const int slot = FindBuiltinMatrixParam("_GUIClipTextureMatrix");
+    return GetBuiltinShaderParamValues().matrices[slot];
+}
 
 float Round(float v)
 {
@@ -137,12 +146,12 @@ void SetGUIClipRect(const Rectf& rect)
     m.Get(1, 3) = 0.0625f - rect.y * sy;
     m.Get(2, 3) = 1;
     m.Get(3, 3) = 1;
-    g_ClipMatrix = m;
+    DeviceClipMatrix() = m;
 }
 
 const Matrix4x4f& GetGUIClipMatrix()
 {
-    return g_ClipMatrix;
+    return DeviceClipMatrix();
 }
 
 namespace GUIStyles

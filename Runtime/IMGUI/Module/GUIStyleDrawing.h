@@ -74,7 +74,8 @@ CachedTextMesh* GetGenerator(const GUIStyle& style, GUIState& state, const Rectf
                              const ColorRGBAf* colour = nullptr);
 } // namespace GUIStyles
 
-// The clip rectangle every GUI draw fades against (the clip texture's
-// matrix); the last one set.
+// The clip rectangle every GUI draw fades against: sets the device's GUI
+// clip matrix, which maps it onto the clip texture's inner texels; the
+// matrix last set.
 void SetGUIClipRect(const Rectf& rect);
 const Matrix4x4f& GetGUIClipMatrix();

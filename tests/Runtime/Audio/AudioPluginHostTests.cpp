@@ -1,5 +1,6 @@
 // Native effect plugins: the host's list follows the registered libraries,
-// units made from a definition run the plugin's callbacks, a side-chain
+// units made from a definition run the plugin's callbacks, the kit reads
+// each parameter's record and tells units where a moved voice is, a side-chain
 // target whose sender skipped a block hears silence, spatializers are found
 // by name only when they are spatializers.
 #include <gtest/gtest.h>
@@ -137,6 +138,56 @@ int SecondLibrary(AudioEffectDefinition*** definitions)
     return 1;
 }
 
+// Three parameters whose records differ in every field the kit reads; the
+// last fills its name and unit fields with no terminator: the kit keeps
+// their first 15 bytes.
+AudioEffectParameterDefinition g_TunerParameters[] = {
+    {"Gain", "dB", "How loud", -80.0f, 0.0f, -6.0f, {}},
+    {"Mix", "%", "Dry to wet", 0.0f, 100.0f, 50.0f, {}},
+    {{'F', 'r', 'e', 'q', 'u', 'e', 'n', 'c', 'y', 'O', 'f', 'T', 'h', 'e', 'L', 'F'},
+     {'H', 'e', 'r', 't', 'z', 'P', 'e', 'r', 'S', 'e', 'c', 'o', 'n', 'd', 'X', 'Y'},
+     nullptr,
+     20.0f,
+     20000.0f,
+     440.0f,
+     {}},
+};
+struct Moved
+{
+    AudioPluginEffectState* created = nullptr;
+    AudioPluginEffectState* state = nullptr;
+    unsigned int position = 0;
+    int calls = 0;
+};
+Moved g_Moved;
+int RememberPosition(AudioPluginEffectState* state, unsigned int position)
+{
+    g_Moved.state = state;
+    g_Moved.position = position;
+    ++g_Moved.calls;
+    return 0;
+}
+int RememberCreated(AudioPluginEffectState* state)
+{
+    g_Moved.created = state;
+    return 0;
+}
+AudioEffectDefinition g_Tuner = []
+{
+    AudioEffectDefinition d = Definition("Tuner", kAudioEffectFlagSpatializer);
+    d.create = &RememberCreated;
+    d.parameterCount = 3;
+    d.parameters = g_TunerParameters;
+    d.setPosition = &RememberPosition;
+    return d;
+}();
+int TunerLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition* list[] = {&g_Tuner};
+    *definitions = list;
+    return 1;
+}
+
 class AudioPluginHostTest : public AudioSceneTest
 {
 protected:
@@ -147,6 +198,7 @@ protected:
         UnregisterAudioPluginLibrary(&BrokenLibrary);
         UnregisterAudioPluginLibrary(&RefusingLibrary);
         UnregisterAudioPluginLibrary(&FullNameLibrary);
+        UnregisterAudioPluginLibrary(&TunerLibrary);
         AudioSceneTest::TearDown();
     }
 };
@@ -201,6 +253,141 @@ TEST_F(AudioPluginHostTest, TheListFollowsTheLibrariesAndItsUnitsRunThePlugin)
     EXPECT_EQ(list[0], halver);
     EXPECT_EQ(g_Calls.releases, 1) << "the Space unit went with its wrapper";
     EXPECT_EQ(halver->GetUnitCount(), 1);
+}
+
+// The kit reads each parameter's record from the description: its name, its
+// unit as the label, its description, its range and its default, which is
+// where the unit's value starts; values outside the range reach the plugin
+// clamped.
+TEST_F(AudioPluginHostTest, TheKitSeesEveryParameterAsThePluginDescribesIt)
+{
+    g_Calls = PluginCalls();
+    RegisterAudioPluginLibrary(&TunerLibrary);
+    int count = 0;
+    AudioPluginWrapper** list = Manager().RefreshPluginList(&count);
+    ASSERT_EQ(count, 1);
+    FMOD::DSP* dsp = list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr);
+    ASSERT_NE(dsp, nullptr);
+    int parameters = 0;
+    ASSERT_EQ(dsp->getNumParameters(&parameters), FMOD_OK);
+    ASSERT_EQ(parameters, 3);
+    struct Expected
+    {
+        const char *name, *label, *description;
+        float minimum, maximum, defaultValue;
+    };
+    const Expected expected[] = {
+        {"Gain", "dB", "How loud", -80.0f, 0.0f, -6.0f},
+        {"Mix", "%", "Dry to wet", 0.0f, 100.0f, 50.0f},
+        {"FrequencyOfTheL", "HertzPerSecondX", "", 20.0f, 20000.0f, 440.0f},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(expected[i].name);
+        char name[16], label[16], description[64];
+        std::memset(name, 'x', sizeof(name));
+        std::memset(label, 'x', sizeof(label));
+        float minimum = 0, maximum = 0, value = 0;
+        ASSERT_EQ(dsp->getParameterInfo(i, name, label, description, sizeof(description), &minimum, &maximum), FMOD_OK);
+        EXPECT_STREQ(name, expected[i].name);
+        EXPECT_STREQ(label, expected[i].label);
+        EXPECT_STREQ(description, expected[i].description);
+        EXPECT_EQ(minimum, expected[i].minimum);
+        EXPECT_EQ(maximum, expected[i].maximum);
+        ASSERT_EQ(dsp->getParameter(i, &value, nullptr, 0), FMOD_OK);
+        EXPECT_EQ(value, expected[i].defaultValue) << "the unit starts at the default";
+    }
+    char cut[5];
+    ASSERT_EQ(dsp->getParameterInfo(1, nullptr, nullptr, cut, sizeof(cut), nullptr, nullptr), FMOD_OK);
+    EXPECT_STREQ(cut, "Dry ") << "the description is cut to the caller's buffer";
+    EXPECT_EQ(dsp->getParameterInfo(3, nullptr, nullptr, nullptr, 0, nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
+
+    ASSERT_EQ(dsp->setParameter(1, 250.0f), FMOD_OK);
+    EXPECT_EQ(g_Calls.lastParameter, 100.0f) << "clamped to the maximum";
+    ASSERT_EQ(dsp->setParameter(0, -120.0f), FMOD_OK);
+    EXPECT_EQ(g_Calls.lastParameter, -80.0f) << "clamped to the minimum";
+    EXPECT_EQ(dsp->release(), FMOD_OK);
+}
+
+// A spatialised source that starts or moves its voice tells its spatializer
+// where the voice now is, in the clip's samples.
+TEST_F(AudioPluginHostTest, TheSpatializerHearsWhereItsSourcesVoiceIs)
+{
+    g_Moved = Moved();
+    RegisterAudioPluginLibrary(&TunerLibrary);
+    int count = 0;
+    Manager().RefreshPluginList(&count);
+    Manager().m_SpatializerPlugin = "Tuner";
+    MakeListener(Vector3f(0, 0, 0));
+    AudioClip& clip = MakeClip("ones.wav", std::vector<float>(48000, 0.5f));
+    AudioSource& source = MakeSource("source", Vector3f(1, 0, 0), &clip);
+    source.SetSpatialize(true);
+    ASSERT_EQ(Manager().GetSpatializerPlugin()->GetUnitCount(), 1);
+    source.m_SamplePosition = 12000;
+    source.Play();
+    Step();
+    ASSERT_GE(g_Moved.calls, 1) << "playing from a position moves the voice there";
+    EXPECT_EQ(g_Moved.position, 12000u);
+    EXPECT_EQ(g_Moved.state, g_Moved.created) << "the source's spatializer";
+    ASSERT_NE(g_Moved.state, nullptr);
+    EXPECT_NE(g_Moved.state->spatializerData, nullptr);
+}
+
+// The kit tells only the units the channel plays through, with the position
+// in the sound's samples whatever unit the move was given in; a missing
+// callback or a refusal leaves the move done.
+TEST_F(AudioPluginHostTest, AMovedChannelTellsTheUnitsOfItsGroup)
+{
+    g_Moved = Moved();
+    RegisterAudioPluginLibrary(&TunerLibrary);
+    RegisterAudioPluginLibrary(&FirstLibrary);
+    int count = 0;
+    AudioPluginWrapper** list = Manager().RefreshPluginList(&count);
+    AudioPluginWrapper *tuner = nullptr, *halver = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strcmp(list[i]->GetName(), "Tuner") == 0)
+            tuner = list[i];
+        if (std::strcmp(list[i]->GetName(), "Halver") == 0)
+            halver = list[i];
+    }
+    ASSERT_NE(tuner, nullptr);
+    ASSERT_NE(halver, nullptr);
+    FMOD::System* system = Manager().GetFMODSystem();
+    FMOD::DSP* told = tuner->CreateDSP(system, nullptr, nullptr, nullptr);
+    FMOD::DSP* silent = halver->CreateDSP(system, nullptr, nullptr, nullptr);
+    FMOD::DSP* elsewhere = tuner->CreateDSP(system, nullptr, nullptr, nullptr);
+    FMOD::ChannelGroup *group = nullptr, *other = nullptr;
+    ASSERT_EQ(system->createChannelGroup("moved", &group), FMOD_OK);
+    ASSERT_EQ(system->createChannelGroup("other", &other), FMOD_OK);
+    ASSERT_EQ(group->addDSP(told, nullptr), FMOD_OK);
+    ASSERT_EQ(group->addDSP(silent, nullptr), FMOD_OK) << "the unit without a callback sits in front";
+    ASSERT_EQ(other->addDSP(elsewhere, nullptr), FMOD_OK);
+    AudioClip& clip = MakeClip("ones.wav", std::vector<float>(48000, 0.5f));
+    FMOD::Sound* sound = clip.GetSoundHandle().IsNull() ? nullptr : clip.GetSoundHandle()->GetSound();
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+    ASSERT_EQ(channel->setChannelGroup(group), FMOD_OK);
+    struct Move
+    {
+        unsigned int position;
+        FMOD_TIMEUNIT unit;
+        unsigned int samples;
+    };
+    for (const Move& move : {Move{3000, FMOD_TIMEUNIT_PCM, 3000}, Move{500, FMOD_TIMEUNIT_MS, 24000}})
+    {
+        g_Moved = Moved();
+        ASSERT_EQ(channel->setPosition(move.position, move.unit), FMOD_OK);
+        EXPECT_EQ(g_Moved.calls, 1) << move.position;
+        EXPECT_EQ(g_Moved.position, move.samples);
+        EXPECT_EQ(g_Moved.state, PluginStateOfDSP(told));
+    }
+    channel->stop();
+    for (FMOD::DSP* dsp : {told, silent, elsewhere})
+        dsp->release();
+    group->release();
+    other->release();
 }
 
 TEST_F(AudioPluginHostTest, APluginThatFailsToCreateLeavesNoUnitBehind)

@@ -2,7 +2,9 @@
 // device on llvmpipe with the engine's built-in skin (its textures and font
 // as the engine's data writer stores them in the built-in resource file),
 // read back and kept as build/screens/script-imgui.png (or in
-// VELORA_SCREENS_DIR).
+// VELORA_SCREENS_DIR); and a styled control drawn through the GUI shaders
+// the writer ships, clipped by the clip texture, kept as
+// build/screens/imgui-clipped-control.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,14 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/IMGUI/Module/GUIDrawing.h"
+#include "Runtime/IMGUI/Module/GUIMaterials.h"
+#include "Runtime/IMGUI/Module/GUIState.h"
+#include "Runtime/IMGUI/Module/GUIStyleDrawing.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "tests/scripts/engine/GUI/ScriptGUITestSupport.h"
@@ -40,6 +49,11 @@ protected:
 
     void TearDown() override
     {
+        // The GUI's materials are kept for the run; the player's clean-up
+        // would destroy them with every other object.
+        for (Kovex::Material* material : {GetGUIBlitMaterial(), GetGUIClipMaterial(), GetGUIClipTextMaterial()})
+            if (material != nullptr)
+                DestroySingleObject(material);
         CleanupGUIDrawing();
         ClearGeneratorCache();
         // The skin's textures and font go while the device they live on does.
@@ -157,6 +171,81 @@ TEST_F(ScriptGUIScreenTest, ThePanelIsDrawnWithTheBuiltinSkin)
     EXPECT_TRUE(IsGrey(At(pixels, int(close.x) + 3, int(close.y + close.height / 2)), 60, 130)) << "window button";
     EXPECT_GT(TextPixels(pixels, close, 90, 90, 90), 10) << "window button text";
     EXPECT_GT(TextPixels(pixels, name, 0, 0, 0), 20) << "label";
+}
+// A styled control drawn with the shipped GUI shaders: its background
+// through the clip material, its text through the clip-text material (which
+// the draw gives the text's colour and the font's atlas), both faded by the
+// clip texture outside the visible rectangle, here the control's left half:
+// the right half stays as it was.
+TEST_F(ScriptGUIScreenTest, AStyledControlIsClippedByTheClipTextureThroughTheShippedShaders)
+{
+    ASSERT_NE(GetGUIClipMaterial(), nullptr);
+    ASSERT_NE(GetGUIClipTextMaterial(), nullptr);
+    constexpr int kControl = 64;
+    auto* fill =
+        dynamic_cast<Texture2D*>(::Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(fill->InitTexture(1, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 blue(40, 40, 160, 255);
+    fill->SetPixels32(0, &blue, 1);
+    fill->UpdateImageData();
+    ::GUIStyle style;
+    style.states[::GUIStyle::kNormal].background = fill->GetInstanceID();
+    style.states[::GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 0, 1);
+    style.fontSize = 40;
+    style.alignment = 4;
+    ::GUIContent content;
+    content.text = u"HH";
+    TextRenderingPrivate::Font* font = GUIStyles::GetCurrentFont(style);
+    ASSERT_NE(font, nullptr);
+
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(7, black, 1.0f, 0);
+    m_Device->SetViewport(RectInt{0, 0, kSize, kSize});
+    Matrix4x4f projection;
+    projection.SetOrtho(0, float(kSize), float(kSize), 0, -1, 1);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    GUIState& state = GetGUIState(0);
+    const Rectf visible = state.clip.visibleRect;
+    state.clip.visibleRect = Rectf(0, 0, kControl / 2, kControl);
+    GUIStyles::Draw(style, state, Rectf(4, 4, kControl - 8, kControl - 8), content, false, false, false, false);
+    state.clip.visibleRect = visible;
+    bool read = false;
+    const std::vector<uint8_t> pixels = ReadColourTargetGLES(*m_Device, kSize, &read);
+    ASSERT_TRUE(read);
+    std::vector<uint8_t> picture;
+    for (int y = 0; y < kControl; ++y)
+        for (int x = 0; x < kControl; ++x)
+        {
+            const uint8_t* p = At(pixels, x, y);
+            picture.insert(picture.end(), {p[0], p[1], p[2], 255});
+        }
+    WriteScreenPNG(picture, kControl, kControl, "imgui-clipped-control.png");
+
+    int background = 0, text = 0, outside = 0;
+    for (int y = 0; y < kControl; ++y)
+        for (int x = 0; x < kControl; ++x)
+        {
+            const uint8_t* p = At(pixels, x, y);
+            if (x >= kControl / 2 || x < 4 || y < 4 || y >= kControl - 4)
+            {
+                outside += p[0] + p[1] + p[2] > 12;
+                continue;
+            }
+            background += Is(p, 40, 40, 160);
+            // Yellow over the blue: red and green rise together, blue falls.
+            text += p[0] > 150 && std::abs(p[0] - p[1]) <= 3 && p[2] < 100;
+        }
+    EXPECT_EQ(outside, 0) << "nothing outside the control or the visible rectangle";
+    EXPECT_GT(background, 200);
+    EXPECT_GT(text, 30) << "the text in its colour";
+
+    Kovex::Material* clipText = GetGUIClipTextMaterial();
+    EXPECT_EQ(clipText->GetTextureInstanceID(FastPropertyName(FastPropertyName::GetID("_MainTex"))),
+              font->GetTexture());
+    const Vector4f colour = clipText->GetVector(FastPropertyName(FastPropertyName::GetID("_Color")));
+    EXPECT_EQ(std::vector<float>({colour.x, colour.y, colour.z, colour.w}), std::vector<float>({1, 1, 0, 1}));
+    DestroySingleObject(fill);
 }
 } // namespace
 } // namespace KovexEngine

@@ -22,6 +22,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -53,6 +54,7 @@ void RegisterClassesForGUI()
     RegisterTextureClasses();
     RegisterMeshClasses();
     RegisterTextClasses();
+    RegisterShaderRuntimeClasses(); // the GUI's materials and their shaders
 }
 
 uint32_t g_WindowFunction = 0;

@@ -3,8 +3,10 @@
 // mapper finds each one in the built-in file, a camera's cube render copies
 // its faces with the shipped copy, and the shipped cube blend, copy and blur
 // filter that cube; the level's camera draws its depth-normals texture with
-// the shipped replacement; the GUI's blit and blend materials draw textures
-// with the shipped GUI shaders. The pictures are written for `make screens`.
+// the shipped replacement; the GUI's blit, blend and clip-text materials and
+// the plain texture material draw with the shipped GUI shaders, clipped by
+// the GUI's clip texture where they should be. The pictures are written for
+// `make screens`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/IMGUI/Module/GUIMaterials.h"
+#include "Runtime/IMGUI/Module/GUIStyleDrawing.h"
 #include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -39,6 +42,7 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
@@ -256,6 +260,65 @@ void WriteScreen(const RGBAImage& image, const char* name)
     std::string error;
     EXPECT_TRUE(writeRGBAImagePNG(image, screens + "/" + name, &error)) << error;
 }
+
+// A square colour target for GUI draws, drawn coordinates mapped one to one
+// onto its pixels: y up from the bottom row (as read back), or, in GUI
+// space, down from the top row.
+class GUITarget
+{
+public:
+    static constexpr int kSize = 16;
+    GUITarget(GfxDeviceGLES& device, int size = kSize, bool guiSpace = false)
+        : m_Device(device), m_Size(size), m_GUISpace(guiSpace)
+    {
+        m_Colour = device.CreateRenderColorSurface(device.CreateTextureID(), size, size, 1, 1, 2, 0, 0);
+        m_Setup.color[0] = m_Colour;
+        m_Setup.colorCount = 1;
+        m_Setup.cubeFace = -1;
+    }
+    ~GUITarget()
+    {
+        BindBackBuffer(m_Device);
+        m_Device.DestroyRenderSurface(m_Colour);
+    }
+    void Begin(float r, float g, float b)
+    {
+        m_Device.SetRenderTargets(m_Setup);
+        m_Device.SetViewport(RectInt(0, 0, m_Size, m_Size));
+        const float clear[4] = {r, g, b, 1};
+        m_Device.Clear(1, clear, 1.0f, 0);
+        Matrix4x4f ortho;
+        const float size = float(m_Size);
+        ortho.SetOrtho(0, size, m_GUISpace ? size : 0, m_GUISpace ? 0 : size, -1, 1);
+        m_Device.SetProjectionMatrix(ortho);
+        m_Device.SetViewMatrix(Matrix4x4f::identity);
+        m_Device.SetWorldMatrix(Matrix4x4f::identity);
+    }
+    // Rows top first in GUI space, else bottom first.
+    std::vector<uint8_t> Read()
+    {
+        std::vector<uint8_t> pixels(size_t(m_Size) * m_Size * 4);
+        GfxReadbackImage image{m_Size, m_Size, m_Size * 4, 4, pixels.data()};
+        EXPECT_TRUE(m_Device.ReadbackImage(image, 0, 0, m_Size, m_Size, 0, 0));
+        if (m_GUISpace)
+            for (int y = 0; y < m_Size / 2; ++y)
+                std::swap_ranges(pixels.begin() + ptrdiff_t(y) * m_Size * 4,
+                                 pixels.begin() + ptrdiff_t(y + 1) * m_Size * 4,
+                                 pixels.begin() + ptrdiff_t(m_Size - 1 - y) * m_Size * 4);
+        return pixels;
+    }
+    static const uint8_t* At(const std::vector<uint8_t>& pixels, int x, int y, int size = kSize)
+    {
+        return &pixels[(size_t(y) * size + x) * 4];
+    }
+
+private:
+    GfxDeviceGLES& m_Device;
+    int m_Size;
+    bool m_GUISpace;
+    RenderSurfaceHandle m_Colour;
+    RenderSurfaceSetup m_Setup;
+};
 
 void ExpectNearColour(const RGB& actual, const RGB& expected, int tolerance, const std::string& what)
 {
@@ -537,10 +600,10 @@ TEST_F(HiddenShadersPlayerTest, TheLevelCameraDrawsDepthAndNormalsOfItsOpaqueObj
 // Scripts draw textures with the GUI's blit and blend materials, made over
 // the built-in GUI shaders that the data writer ships. A half-transparent
 // texel tinted by the draw's colour, over a red target: the blit writes it
-// as it is, the blend mixes it over the red by its alpha.
+// as it is, the blend mixes it over the red by its alpha; both only inside
+// the GUI clip rectangle, leaving the target as it was outside.
 TEST_F(HiddenShadersPlayerTest, TheGUIBlitAndBlendMaterialsDrawTexturesFromTheShippedShaders)
 {
-    constexpr int kSize = 16;
     Texture2D* texel = Produce<Texture2D>(kClassTexture2D);
     ASSERT_TRUE(texel->InitTexture(1, 1, kTexFormatRGBA32, 0));
     const ColorRGBA32 cyan(0, 255, 255, 128);
@@ -548,12 +611,7 @@ TEST_F(HiddenShadersPlayerTest, TheGUIBlitAndBlendMaterialsDrawTexturesFromTheSh
     texel->UpdateImageData();
     const ColorRGBA32 magentaTint(255, 0, 255, 255); // times cyan: blue, alpha 128
 
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.cubeFace = -1;
+    GUITarget target(*device);
     struct Case
     {
         Kovex::Material* (*get)();
@@ -562,33 +620,110 @@ TEST_F(HiddenShadersPlayerTest, TheGUIBlitAndBlendMaterialsDrawTexturesFromTheSh
     };
     const Case cases[] = {{&GetGUIBlitMaterial, "Internal-GUITextureBlit.shader", {0, 0, 255, 128}},
                           {&GetGUIClipMaterial, "Internal-GUITextureClip.shader", {127, 0, 128, 191}}};
+    const std::array<int, 4> red = {255, 0, 0, 255};
+    for (const Case& c : cases)
+        for (const Rectf& clip : {Rectf(0, 0, GUITarget::kSize, GUITarget::kSize), Rectf(4, 4, 8, 8)})
+        {
+            Kovex::Material* material = c.get();
+            ASSERT_NE(material, nullptr) << c.shader;
+            auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, c.shader));
+            ASSERT_NE(shader, nullptr) << c.shader;
+            EXPECT_EQ(material->GetShader(), shader) << c.shader;
+            EXPECT_TRUE(shader->IsSupported()) << c.shader;
+
+            target.Begin(1, 0, 0);
+            SetGUIClipRect(clip);
+            DrawGUITexture(Rectf(0, 0, GUITarget::kSize, GUITarget::kSize), texel, magentaTint, material);
+            const std::vector<uint8_t> pixels = target.Read();
+            for (const auto& [x, y] : {std::pair{0, 0}, {5, 5}, {8, 8}, {11, 11}, {3, 8}, {12, 8}, {8, 3}, {15, 15}})
+            {
+                const bool inside = clip.Contains(x + 0.5f, y + 0.5f);
+                for (int channel = 0; channel < 4; ++channel)
+                    EXPECT_NEAR(GUITarget::At(pixels, x, y)[channel], inside ? c.expected[channel] : red[channel], 2)
+                        << c.shader << ", clip " << clip.width << ", pixel (" << x << ", " << y << "), channel "
+                        << channel;
+            }
+        }
+}
+
+// The clip-text material draws text in its vertices' colour with the font
+// atlas's alpha as coverage (the atlas holds nothing but alpha), clipped
+// like the blend; texture drawing without a material of its own goes
+// through the shipped plain texture shader, tinted and blended, and is
+// never clipped by the GUI's rectangle.
+TEST_F(HiddenShadersPlayerTest, TextAndPlainTexturesDrawWithTheirOwnShippedShaders)
+{
+    Texture2D* coverage = Produce<Texture2D>(kClassTexture2D);
+    ASSERT_TRUE(coverage->InitTexture(1, 1, kTexFormatAlpha8, 0));
+    coverage->GetTextureData()->GetLevel(0, 0)[0] = 128;
+    coverage->UpdateImageData();
+    Texture2D* texel = Produce<Texture2D>(kClassTexture2D);
+    ASSERT_TRUE(texel->InitTexture(1, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 cyan(0, 255, 255, 128);
+    texel->SetPixels32(0, &cyan, 1);
+    texel->UpdateImageData();
+    Kovex::Material* plain = GetGUITextureMaterial();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetShader(), GetBuiltinResourceManager().GetResource(kClassShader, "Internal-GUITexture.shader"));
+    ASSERT_NE(GetGUIClipTextMaterial(), nullptr);
+    EXPECT_EQ(GetGUIClipTextMaterial()->GetShader(),
+              GetBuiltinResourceManager().GetResource(kClassShader, "Internal-GUITextureClipText.shader"));
+
+    GUITarget target(*device);
+    struct Case
+    {
+        const char* what;
+        Kovex::Material* material; // null: the default material
+        Texture2D* texture;
+        ColorRGBA32 tint;
+        std::array<float, 3> background;
+        Rectf clip;
+        std::array<int, 3> inside, outside;
+    };
+    const Case cases[] = {
+        // Red at half coverage over blue; the blend material would have
+        // multiplied the red by the atlas's empty colour.
+        {"text",
+         GetGUIClipTextMaterial(),
+         coverage,
+         ColorRGBA32(255, 0, 0, 255),
+         {0, 0, 1},
+         Rectf(4, 4, 8, 8),
+         {128, 0, 127},
+         {0, 0, 255}},
+        // Translucent text: the vertex alpha scales the coverage.
+        {"translucent text",
+         GetGUIClipTextMaterial(),
+         coverage,
+         ColorRGBA32(0, 255, 0, 128),
+         {0, 0, 0},
+         Rectf(4, 4, 8, 8),
+         {0, 64, 0},
+         {0, 0, 0}},
+        // Cyan tinted magenta is blue at alpha 128, over red; a clip
+        // rectangle without width leaves it alone.
+        {"plain texture",
+         nullptr,
+         texel,
+         ColorRGBA32(255, 0, 255, 255),
+         {1, 0, 0},
+         Rectf(4, 4, 0, 0),
+         {127, 0, 128},
+         {127, 0, 128}},
+    };
     for (const Case& c : cases)
     {
-        Kovex::Material* material = c.get();
-        ASSERT_NE(material, nullptr) << c.shader;
-        auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, c.shader));
-        ASSERT_NE(shader, nullptr) << c.shader;
-        EXPECT_EQ(material->GetShader(), shader) << c.shader;
-        EXPECT_TRUE(shader->IsSupported()) << c.shader;
-
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, kSize, kSize));
-        const float red[4] = {1, 0, 0, 1};
-        device->Clear(1, red, 1.0f, 0);
-        Matrix4x4f ortho;
-        ortho.SetOrtho(0, kSize, 0, kSize, -1, 1);
-        device->SetProjectionMatrix(ortho);
-        device->SetViewMatrix(Matrix4x4f::identity);
-        device->SetWorldMatrix(Matrix4x4f::identity);
-        DrawGUITexture(Rectf(0, 0, kSize, kSize), texel, magentaTint, material);
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        GfxReadbackImage image{kSize, kSize, kSize * 4, 4, pixels.data()};
-        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        for (int i : {0, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
-            for (int channel = 0; channel < 4; ++channel)
-                EXPECT_NEAR(pixels[size_t(i) * 4 + channel], c.expected[channel], 2)
-                    << c.shader << ", pixel " << i << ", channel " << channel;
+        target.Begin(c.background[0], c.background[1], c.background[2]);
+        SetGUIClipRect(c.clip);
+        DrawGUITexture(Rectf(0, 0, GUITarget::kSize, GUITarget::kSize), c.texture, c.tint, c.material);
+        const std::vector<uint8_t> pixels = target.Read();
+        for (const auto& [x, y] : {std::pair{6, 6}, {10, 9}, {1, 1}, {14, 8}, {8, 14}})
+        {
+            const bool inside = (x >= 4 && x < 12 && y >= 4 && y < 12) || c.material == nullptr;
+            const std::array<int, 3>& expected = inside ? c.inside : c.outside;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(GUITarget::At(pixels, x, y)[channel], expected[channel], 2)
+                    << c.what << ", pixel (" << x << ", " << y << "), channel " << channel;
+        }
     }
-    BindBackBuffer(*device);
-    device->DestroyRenderSurface(colour);
 }

@@ -1,12 +1,14 @@
 // Uploading a 1280x720 BGRA frame: a texture through the texture cache
 // (made, released and flushed each frame, as the video sampling does)
 // beside a plain glTexSubImage2D into one texture. Both finish the GL work
-// of each frame.
+// of each frame. After timing, the texture each side uploaded last is read
+// back and must hold the frame's pixels; a difference fails the run.
 #include "bench/support/RatioReporter.h"
 #include "platform/media/gles/CVOpenGLESTextureCache.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,44 @@ Setup& setup()
     return s;
 }
 
+// The frame's BGRA rows as the RGBA pixels a texture made from it reads back.
+std::vector<std::uint8_t> framePixels(const Setup& s)
+{
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+    {
+        const std::uint8_t* row = s.frame->data() + std::size_t(y) * s.frame->bytesPerRow();
+        for (int x = 0; x < kWidth; ++x)
+            pixels.insert(pixels.end(), {row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]});
+    }
+    return pixels;
+}
+
+std::vector<std::uint8_t> readBack(GLuint texture)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR)
+        pixels.clear();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+void checkHoldsTheFrame(benchmark::State& state, GLuint texture, const char* side)
+{
+    if (readBack(texture) != framePixels(setup()))
+    {
+        std::printf("after the timed uploads, %s's texture holds other pixels than the frame's\n", side);
+        state.SkipWithError("the uploaded texture differs from the frame");
+    }
+}
+
 void ours(benchmark::State& state)
 {
     Setup& s = setup();
@@ -51,6 +91,10 @@ void ours(benchmark::State& state)
                                                      kHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture);
         glFinish();
     }
+    if (texture)
+        checkHoldsTheFrame(state, CVOpenGLESTextureGetName(texture), "the texture cache");
+    else
+        state.SkipWithError("the texture cache made no texture");
     texture.reset();
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
@@ -68,6 +112,7 @@ void plain(benchmark::State& state)
         glFinish();
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    checkHoldsTheFrame(state, texture, "glTexSubImage2D");
     glDeleteTextures(1, &texture);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }

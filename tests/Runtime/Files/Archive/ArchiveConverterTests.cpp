@@ -408,3 +408,39 @@ TEST_F(ArchiveConverterFullDiskTest, AFullOutputMovesWhereTheListenerSaysOrFails
     }
 }
 }
+
+namespace
+{
+TEST_F(ArchiveConverterTest, AnOlderUncompressedBundleWaitsForItsDirectoryToArrive)
+{
+    // The older uncompressed form keeps its directory after the header, at
+    // the data offset: a piece that ends before the directory does is not
+    // yet the whole info, and the next pieces complete it.
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    const BuiltArchive built = BuildArchive(nodes, Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false));
+    const size_t dataOffset = built.layout.dataOffset;
+    ASSERT_GT(dataOffset, 13u);
+    for (size_t head : {dataOffset, dataOffset + 3, dataOffset + 10})
+    {
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "first piece " << head << (threaded ? " threaded" : " inline"));
+            const std::string out = Child("out.kovex3d");
+            RecordingListener listener(out, 2);
+            uint32_t crc = 0;
+            {
+                ArchiveStorageConverter converter(&listener, threaded);
+                ASSERT_GE(converter.Feed(built.bytes.data(), head), 0);
+                const std::vector<uint8_t> rest(built.bytes.begin() + static_cast<std::ptrdiff_t>(head),
+                                                built.bytes.end());
+                ASSERT_GE(FeedInPieces(converter, rest, 5000), 0);
+                ASSERT_TRUE(converter.Finish(&crc));
+            }
+            EXPECT_EQ(listener.infoCalls, 1);
+            EXPECT_EQ(listener.directoryCalls, 1);
+            ExpectArchiveHolds(out, built, nodes);
+            EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(built.stream.data()), built.stream.size()));
+        }
+    }
+}
+}

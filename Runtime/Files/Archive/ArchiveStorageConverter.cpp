@@ -364,8 +364,10 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int compression, uint
         else
             convert |= code != static_cast<uint32_t>(compression);
     }
-    // Only the current form says how long it is; the others are rewritten.
-    if (!m_Reader->header.IsCurrentForm() || m_Reader->header.totalSize == 0)
+    // A copy is as long as the header says the archive is: one that states
+    // no length, or one too short for its blocks, is rewritten instead.
+    const uint64_t blocksEnd = m_Reader->GetDataOffset() + m_Reader->compressedOffsets.back();
+    if (m_Reader->header.totalSize < blocksEnd)
         convert = true;
 
     if (convert)

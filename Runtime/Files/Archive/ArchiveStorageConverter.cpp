@@ -20,6 +20,20 @@ constexpr uint64_t kCopyPieceSize = 32768;
 constexpr uint64_t kMinimumHeaderBytes = 13;
 // The legacy web body keeps an 8-byte size after its properties.
 constexpr uint64_t kLegacyWebSizeField = 8;
+
+// The older uncompressed form keeps its directory at the data offset, past
+// its header: its info is whole only once the directory has arrived as well.
+// 1 while it has not; the end of the directory otherwise.
+int ReadLegacyDirectoryEnd(FileAccessor& file, const ArchiveStorageHeader& header, uint64_t& end)
+{
+    const uint64_t dataOffset = ArchiveStorageHeader::GetDataOffset(header);
+    if (dataOffset > static_cast<uint64_t>(INT64_MAX) || !file.Seek(static_cast<int64_t>(dataOffset), kFileSeekBegin))
+        return 1;
+    ArchiveDirectory nodes(MemLabel::TempAlloc);
+    const int status = ReadLegacyArchiveDirectory(file, nodes);
+    end = file.Position();
+    return status;
+}
 }
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool threaded)
@@ -165,6 +179,7 @@ int ArchiveStorageConverter::ParseHeader()
             return -1;
         }
         int status = ArchiveStorageHeader::ReadSignature(file, header);
+        uint64_t directoryEnd = 0;
         if (status == 0)
         {
             if (header.IsLegacyWeb() || header.IsLegacyRaw())
@@ -173,6 +188,8 @@ int ArchiveStorageConverter::ParseHeader()
                 status = ArchiveStorageHeader::ReadHeader(file, header);
             else
                 status = -1;
+            if (status == 0 && header.IsLegacyRaw())
+                status = ReadLegacyDirectoryEnd(file, header, directoryEnd);
         }
         else
         {
@@ -181,7 +198,7 @@ int ArchiveStorageConverter::ParseHeader()
         file.Close();
         if (status != 0)
             return status;
-        m_BytesNeeded = ArchiveStorageHeader::GetBytesNeededForInfo(header);
+        m_BytesNeeded = std::max(ArchiveStorageHeader::GetBytesNeededForInfo(header), directoryEnd);
         if (m_BytesNeeded == 0)
             return 1;
     }
@@ -347,8 +364,10 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int compression, uint
         else
             convert |= code != static_cast<uint32_t>(compression);
     }
-    // Only the current form says how long it is; the others are rewritten.
-    if (!m_Reader->header.IsCurrentForm() || m_Reader->header.totalSize == 0)
+    // A copy is as long as the header says the archive is: one that states
+    // no length, or one too short for its blocks, is rewritten instead.
+    const uint64_t blocksEnd = m_Reader->GetDataOffset() + m_Reader->compressedOffsets.back();
+    if (m_Reader->header.totalSize < blocksEnd)
         convert = true;
 
     if (convert)

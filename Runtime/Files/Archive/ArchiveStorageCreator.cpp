@@ -396,7 +396,7 @@ bool ArchiveStorageCreator::IntersectsAddedNode(int64_t offset, int64_t size) co
 
 bool ArchiveStorageCreator::Finish(uint32_t* crc)
 {
-    if (!m_BlockBegun || !FinishBlock(true))
+    if (!FinishBlock(true))
     {
         Report("Unable to process final block of to archive file: '%s'");
         return false;

@@ -120,6 +120,9 @@ int ArchiveStorageReader::ReadBlocksInfo(FileAccessor& file, ArchiveBlocksInfo& 
 int ArchiveStorageReader::ReadDirectory(FileAccessor& file, const ArchiveStorageHeader& archiveHeader,
                                         ArchiveDirectory& nodes)
 {
+    // That form's directory sits inside its own header and is read with it.
+    if (archiveHeader.IsArchiveForm())
+        return -1;
     return ReadArchiveDirectory(file, archiveHeader, nodes);
 }
 

@@ -107,7 +107,8 @@ const ConversionCase kConversions[] = {
     {"streamed lz4 to lz4", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 2, false},
     {"streamed lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 0, false},
     {"legacy web lzma to lz4", Options(ArchiveBuildForm::kLegacyWeb, {1}, false, false), 2, false},
-    {"legacy raw to lz4", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 2, false},
+    {"legacy raw kept for lz4", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 2, true},
+    {"legacy raw kept", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 0, true},
     {"lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 0, false},
     {"stored kept", Options(ArchiveBuildForm::kCurrent, {0}, false, false), 0, true},
 };
@@ -405,6 +406,73 @@ TEST_F(ArchiveConverterFullDiskTest, AFullOutputMovesWhereTheListenerSaysOrFails
                 DeleteFileOrDirectory(moved.c_str());
             }
         }
+    }
+}
+}
+
+namespace
+{
+TEST_F(ArchiveConverterTest, AnOlderUncompressedBundleWaitsForItsDirectoryToArrive)
+{
+    // The older uncompressed form keeps its directory after the header, at
+    // the data offset: a piece that ends before the directory does is not
+    // yet the whole info, and the next pieces complete it.
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    const BuiltArchive built = BuildArchive(nodes, Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false));
+    const size_t dataOffset = built.layout.dataOffset;
+    ASSERT_GT(dataOffset, 13u);
+    for (size_t head : {dataOffset, dataOffset + 3, dataOffset + 10})
+    {
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "first piece " << head << (threaded ? " threaded" : " inline"));
+            const std::string out = Child("out.kovex3d");
+            RecordingListener listener(out, 2);
+            uint32_t crc = 0;
+            {
+                ArchiveStorageConverter converter(&listener, threaded);
+                ASSERT_GE(converter.Feed(built.bytes.data(), head), 0);
+                const std::vector<uint8_t> rest(built.bytes.begin() + static_cast<std::ptrdiff_t>(head),
+                                                built.bytes.end());
+                ASSERT_GE(FeedInPieces(converter, rest, 5000), 0);
+                ASSERT_TRUE(converter.Finish(&crc));
+            }
+            EXPECT_EQ(listener.infoCalls, 1);
+            EXPECT_EQ(listener.directoryCalls, 1);
+            ExpectArchiveHolds(out, built, nodes);
+            // Its one stored block suits LZ4 output: copied as it is.
+            EXPECT_TRUE(ReadDiskFile(out) == std::string(built.bytes.begin(), built.bytes.end()));
+        }
+    }
+}
+}
+
+namespace
+{
+TEST_F(ArchiveConverterTest, AnArchiveThatStatesNoLengthForItsBlocksIsRewrittenNotCopied)
+{
+    // A copy is as long as the header says the archive is. The older
+    // uncompressed form keeps that length just before its data (0 in its
+    // first versions): with 0 there a copy would hold nothing, so the
+    // archive is rewritten from its directory instead.
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    BuiltArchive built = BuildArchive(nodes, Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false));
+    const size_t fileSizeAt = built.layout.dataOffset - 8;
+    std::fill(built.bytes.begin() + static_cast<std::ptrdiff_t>(fileSizeAt),
+              built.bytes.begin() + static_cast<std::ptrdiff_t>(fileSizeAt + 4), uint8_t(0));
+    for (int code : {0, 2})
+    {
+        SCOPED_TRACE(code);
+        const std::string out = Child("out.kovex3d");
+        RecordingListener listener(out, code);
+        uint32_t crc = 0;
+        {
+            ArchiveStorageConverter converter(&listener, false);
+            ASSERT_GE(FeedInPieces(converter, built.bytes, 1000), 0);
+            ASSERT_TRUE(converter.Finish(&crc));
+        }
+        ExpectArchiveHolds(out, built, nodes);
+        EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(built.stream.data()), built.stream.size()));
     }
 }
 }

@@ -196,6 +196,8 @@ TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
         {"LZ4HC chunks", [](ArchiveStorageCreator& c) { return c.BeginBlock(kCompressionLz4HC, 0, 1024); }, nullptr},
         {"finish without a block", [](ArchiveStorageCreator& c) { return c.Finish(nullptr); },
          "Unable to process final block of to archive file"},
+        {"finish without a block names the missing begin", [](ArchiveStorageCreator& c) { return c.Finish(nullptr); },
+         "BeginBlock must be called before adding any data to the archive"},
     };
     for (const Refusal& refusal : refusals)
     {

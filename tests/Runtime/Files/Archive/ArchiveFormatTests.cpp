@@ -115,6 +115,50 @@ TEST_F(ArchiveFormatTest, AnEmptyArchiveIsValid)
     EXPECT_EQ(ReadStream(*reader, 0, 1), "<read failed>");
 }
 
+TEST_F(ArchiveFormatTest, TheDirectoryReadFollowsTheSignatureOfItsHeader)
+{
+    // One node "ab" at 7, 300 bytes long, in the directory of the current
+    // form and in that of the older streamed forms.
+    const std::string current =
+        Be32(1) + std::string(4, '\0') + Be32(7) + std::string(4, '\0') + Be32(300) + Be32(4) + std::string("ab\0", 3);
+    const std::string older = Be32(1) + std::string("ab\0", 3) + Be32(7) + Be32(300);
+    struct Case
+    {
+        const char* signature;
+        const std::string* bytes;
+        int result;
+    };
+    const Case cases[] = {
+        {"KovexFS", &current, 0},
+        {"KovexRaw", &older, 0},
+        {"KovexWeb", &older, 0},
+        // Its directory is part of its own header form, read with it.
+        {"KovexArchive", &current, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.signature);
+        std::string bytes = *c.bytes;
+        FileAccessor file;
+        OpenBytes(file, bytes);
+        ArchiveStorageHeader header;
+        header.signature = c.signature;
+        ArchiveDirectory directory;
+        ASSERT_EQ(ArchiveStorageReader::ReadDirectory(file, header, directory), c.result);
+        if (c.result == 0)
+        {
+            ASSERT_EQ(directory.size(), 1u);
+            EXPECT_EQ(directory[0].path, "ab");
+            EXPECT_EQ(directory[0].offset, 7);
+            EXPECT_EQ(directory[0].size, 300);
+            // Stored so in the current form; an older node without an
+            // extension is a serialized file.
+            EXPECT_EQ(directory[0].flags, uint32_t(kNodeSerializedFile));
+        }
+        file.Close();
+    }
+}
+
 TEST_F(ArchiveFormatTest, FactoriesAndTheLz4Contracts)
 {
     for (int code = 0; code < 6; ++code)

@@ -194,12 +194,10 @@ void ExtractStackTraceForLogMessage(const char*, std::string& stackTrace, std::s
     strippedStackTrace = ToUTF8(reinterpret_cast<ScriptingStringPtr>(trace));
     if (strippedStackTrace.empty())
         return;
+    // Appended rather than formatted into a buffer: a deep script stack is
+    // longer than any fixed buffer, and its outer frames must not be cut.
     if ((mode & kLogModeNoSourceLocation) == 0)
-    {
-        char located[kScriptingExceptionBufferSize];
-        std::snprintf(located, sizeof(located), "%s\n[%s line %d]", strippedStackTrace.c_str(), file.c_str(), line);
-        strippedStackTrace = located;
-    }
+        strippedStackTrace += "\n[" + file + " line " + std::to_string(line) + "]";
     PostprocessManagedStacktrace(strippedStackTrace.c_str(), stackTrace);
 }
 

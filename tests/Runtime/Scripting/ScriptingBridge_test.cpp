@@ -622,6 +622,20 @@ TEST_F(ScriptingBridgeTest, LogMessagesCarryTheScriptStackOnlyOnTheMainThread)
         EXPECT_EQ(line, 42);
     }
 
+    // A deep script stack is longer than a raiser's message buffer: the
+    // location is added after all of it, nothing is cut.
+    std::string deepStack;
+    while (deepStack.size() < 12000)
+        deepStack += "Game.Deep:Call" + std::to_string(deepStack.size()) + "()\n";
+    SetTestManagedStackTrace(deepStack.c_str());
+    {
+        std::string stackTrace = "kept", stripped = "kept", file = "Engine.cpp";
+        int line = 42;
+        ExtractStackTraceForLogMessage("message", stackTrace, stripped, 0, file, line, kLogError, 0);
+        EXPECT_EQ(stripped, deepStack + "\n[Engine.cpp line 42]");
+        EXPECT_EQ(stackTrace, deepStack + "\n[Engine.cpp line 42]");
+    }
+
     SetTestManagedStackTrace("Spinner:Update()");
     std::string workerTrace = "kept";
     std::thread(

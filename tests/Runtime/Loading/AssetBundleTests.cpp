@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
@@ -319,4 +320,35 @@ TEST(AssetBundleUnload, ABundleWhoseArchiveIsGoneIsReportedAndLeftAlone)
     EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("released"), nullptr) << "forgotten all the same";
     EXPECT_EQ(FindInstanceIDInMap(id), bundle) << "nothing more is undone";
     DestroySingleObject(bundle);
+}
+
+namespace
+{
+// A load that has opened the given archive, as OpenArchive leaves it.
+class OpenedBundleLoad : public AssetBundleLoadFromAsyncOperation
+{
+public:
+    OpenedBundleLoad(const std::string& path, ArchiveStorageReader* reader) : AssetBundleLoadFromAsyncOperation(path)
+    {
+        m_Reader = reader;
+    }
+};
+}
+
+TEST(AssetBundleLoad, AnArchiveThatListsNoFileFailsAsOneWithoutSerializedData)
+{
+    // Nothing to mount: the load says why instead of ending with neither a
+    // bundle nor a result.
+    auto* reader = KOVEX_NEW(ArchiveStorageReader, MemLabel::File)();
+    reader->directoryRead = true;
+    auto* load = new OpenedBundleLoad("empty.bundle", reader);
+    LogCapture capture;
+    load->IntegrateMainThread();
+    EXPECT_EQ(load->GetResult(), kAssetBundleLoadNoSerializedData);
+    EXPECT_EQ(load->GetResultMessage(),
+              "The AssetBundle 'empty.bundle' can't be loaded because it doesn't have serialized data.");
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{load->GetResultMessage()});
+    EXPECT_EQ(load->GetAssetBundleInstanceID(), 0);
+    load->Release();
+    load->Release();
 }

@@ -407,6 +407,34 @@ TEST_F(ScriptingBridgeTest, ClassTablesMapEngineClassesBothWays)
     EXPECT_EQ(scripting_object_get_class(wrapper), engine.component) << "the nearest base's class";
 }
 
+TEST_F(ScriptingBridgeTest, PairsRegisteredAfterTheRebuildAreFoundAndInstancesMadeWithoutConstructor)
+{
+    ScriptingManager& manager = GetScriptingManager();
+    const TestEngineClasses& engine = GetTestEngineClasses();
+    ScriptingClassPtr tracer = GetTestScriptClasses().tracer;
+    ScriptingClassPtr settings = GetTestScriptClasses().settings;
+    ASSERT_EQ(manager.ScriptingClassToClassID(tracer), -1);
+    manager.RegisterClassIDPair(100123, tracer);
+    manager.RegisterClassIDPair(100124, settings);
+    manager.RegisterClassIDPair(100125, nullptr);
+    // A class that has an ID already keeps the first one, as the rebuild
+    // keeps the first of equal classes.
+    manager.RegisterClassIDPair(100126, engine.transform);
+    EXPECT_EQ(manager.ScriptingClassToClassID(tracer), 100123);
+    EXPECT_EQ(manager.ScriptingClassToClassID(settings), 100124);
+    EXPECT_EQ(manager.ScriptingClassToClassID(engine.transform), kClassTransform);
+    EXPECT_EQ(manager.ScriptingClassToClassID(zarvik::corlib().int32), 100000);
+    EXPECT_EQ(manager.ScriptingClassToClassID(nullptr), -1) << "a null class is never entered";
+
+    EXPECT_EQ(manager.CreateInstance(nullptr), nullptr);
+    ScriptingObjectPtr made = manager.CreateInstance(tracer);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scripting_object_get_class(made), tracer);
+
+    manager.RebuildClassIDToScriptingClass();
+    EXPECT_EQ(manager.ScriptingClassToClassID(tracer), -1) << "the rebuild starts the list afresh";
+}
+
 namespace
 {
 int g_FillRuns = 0;

@@ -352,3 +352,43 @@ TEST(AssetBundleLoad, AnArchiveThatListsNoFileFailsAsOneWithoutSerializedData)
     load->Release();
     load->Release();
 }
+
+TEST(AssetBundleLoad, EachResultCodeHasItsMessageTheFirstStaysAndACancelIsNotLogged)
+{
+    const struct
+    {
+        int code;
+        const char* message;
+    } codes[] = {
+        {1, "Cancelled loading AssetBundle 'a.bundle'."},
+        {2, "AssetBundle 'a.bundle' has invalid crc!"},
+        {3, "Failed to initialize cache for the AssetBundle 'a.bundle'."},
+        {4, "The 'a.bundle' file is not a valid AssetBundle."},
+        {5, "The AssetBundle 'a.bundle' can't be loaded because it doesn't have serialized data."},
+        {6, "The AssetBundle 'a.bundle' can't be loaded because it was not built with the right version or build "
+            "target."},
+        {7, "The AssetBundle 'a.bundle' can't be loaded because another AssetBundle with the same files is already "
+            "loaded."},
+        {8, "Failed to read data for the AssetBundle 'a.bundle'."},
+        {9, "Failed to decompress data for the AssetBundle 'a.bundle'."},
+        {42, "The AssetBundle 'a.bundle' can't be loaded because of internal error."},
+    };
+    for (const auto& entry : codes)
+    {
+        auto* load = new AssetBundleLoadFromAsyncOperation("a.bundle");
+        EXPECT_EQ(load->GetReferenceCount(), 2) << "both references are the creator's";
+        LogCapture capture;
+        load->SetResult(0);
+        EXPECT_EQ(load->GetResult(), 0);
+        EXPECT_FALSE(load->HasResultMessage()) << "nothing is stored for 0";
+        load->SetResult(entry.code);
+        load->SetResult(6, "a later failure");
+        EXPECT_EQ(load->GetResult(), entry.code);
+        EXPECT_EQ(load->GetResultMessage(), entry.message);
+        const std::vector<std::string> logged =
+            entry.code == 1 ? std::vector<std::string>{} : std::vector<std::string>{entry.message};
+        EXPECT_EQ(capture.Messages(), logged) << entry.code;
+        load->Release();
+        load->Release();
+    }
+}

@@ -1,7 +1,6 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -20,29 +19,6 @@ bool g_ProjectFolderSet = false;
     char buffer[kScriptingExceptionBufferSize];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     zarvik_raise_exception(zarvik_exception_from_name_msg(image, nameSpace, className, buffer));
-}
-
-// The file and line of the innermost frame that has them: a processed
-// trace line ends in " (at <file>:<line>)".
-bool FindFirstFrameLocation(const std::string& trace, std::string& file, int& line)
-{
-    static const char kAt[] = " (at ";
-    for (size_t begin = 0; begin < trace.size();)
-    {
-        size_t end = trace.find('\n', begin);
-        if (end == std::string::npos)
-            end = trace.size();
-        const std::string piece = trace.substr(begin, end - begin);
-        begin = end + 1;
-        const size_t at = piece.rfind(kAt);
-        const size_t colon = piece.rfind(':');
-        if (at == std::string::npos || colon == std::string::npos || colon < at || piece.back() != ')')
-            continue;
-        file = piece.substr(at + sizeof(kAt) - 1, colon - at - (sizeof(kAt) - 1));
-        line = std::atoi(piece.c_str() + colon + 1);
-        return true;
-    }
-    return false;
 }
 
 std::string ToUTF8(ScriptingStringPtr string)
@@ -126,12 +102,11 @@ void ExtractManagedExceptionInfo(ScriptingExceptionPtr exception, ScriptingExcep
             record.strippedStackTrace = ToUTF8(stackTrace);
     }
     PostprocessManagedStacktrace(record.strippedStackTrace.c_str(), record.stackTrace);
+    // The runtime reports no source location of its own for an exception:
+    // the frames' files and lines are in the stack trace.
     record.errorNumber = 0;
-    if (!FindFirstFrameLocation(record.stackTrace, record.file, record.line))
-    {
-        record.file = "currently not available on zarvik";
-        record.line = -1;
-    }
+    record.file = "currently not available on zarvik";
+    record.line = -1;
 }
 
 void LogManagedException(ScriptingExceptionPtr exception, int instanceID, const char* extraText)
@@ -194,12 +169,10 @@ void ExtractStackTraceForLogMessage(const char*, std::string& stackTrace, std::s
     strippedStackTrace = ToUTF8(reinterpret_cast<ScriptingStringPtr>(trace));
     if (strippedStackTrace.empty())
         return;
+    // Appended rather than formatted into a buffer: a deep script stack is
+    // longer than any fixed buffer, and its outer frames must not be cut.
     if ((mode & kLogModeNoSourceLocation) == 0)
-    {
-        char located[kScriptingExceptionBufferSize];
-        std::snprintf(located, sizeof(located), "%s\n[%s line %d]", strippedStackTrace.c_str(), file.c_str(), line);
-        strippedStackTrace = located;
-    }
+        strippedStackTrace += "\n[" + file + " line " + std::to_string(line) + "]";
     PostprocessManagedStacktrace(strippedStackTrace.c_str(), stackTrace);
 }
 

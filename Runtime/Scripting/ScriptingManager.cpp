@@ -13,6 +13,19 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLogCallbacks.h"
 
+namespace
+{
+// The first pair of the list (sorted by class address) whose class is not
+// below the given one.
+template <class Pairs>
+auto FirstPairNotBelow(Pairs& pairs, ScriptingClassPtr klass)
+{
+    return std::lower_bound(pairs.begin(), pairs.end(), klass,
+                            [](const std::pair<ScriptingClassPtr, int>& entry, ScriptingClassPtr wanted)
+                            { return std::less<ScriptingClassPtr>()(entry.first, wanted); });
+}
+}
+
 ScriptingManager::~ScriptingManager()
 {
     // The table's references die with the manager; entries still held by
@@ -33,10 +46,23 @@ ScriptingClassPtr ScriptingManager::ClassIDToScriptingClass(int classID) const
 
 int ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
 {
-    auto found = std::lower_bound(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), klass,
-                                  [](const std::pair<ScriptingClassPtr, int>& entry, ScriptingClassPtr wanted)
-                                  { return std::less<ScriptingClassPtr>()(entry.first, wanted); });
+    auto found = FirstPairNotBelow(m_ScriptingClassToClassID, klass);
     return found != m_ScriptingClassToClassID.end() && found->first == klass ? found->second : -1;
+}
+
+void ScriptingManager::RegisterClassIDPair(int classID, ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return;
+    // Kept sorted by class address, so that the lookup stays a search.
+    auto place = FirstPairNotBelow(m_ScriptingClassToClassID, klass);
+    if (place == m_ScriptingClassToClassID.end() || place->first != klass)
+        m_ScriptingClassToClassID.insert(place, {klass, classID});
+}
+
+ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass) const
+{
+    return klass != nullptr ? scripting_object_new(klass) : nullptr;
 }
 
 void ScriptingManager::RebuildClassIDToScriptingClass()

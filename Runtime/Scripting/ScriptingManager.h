@@ -39,6 +39,12 @@ public:
     ScriptingClassPtr ClassIDToScriptingClass(int classID) const;
     // -1 when the class has no engine class ID (script classes among them).
     int ScriptingClassToClassID(ScriptingClassPtr klass) const;
+    // Enters a class for the reverse lookup; a null class is left out, and
+    // a class entered already keeps its first ID.
+    void RegisterClassIDPair(int classID, ScriptingClassPtr klass);
+    // A new managed object of the class, its constructor not run; null for
+    // a null class.
+    ScriptingObjectPtr CreateInstance(ScriptingClassPtr klass) const;
 
     // The entry stored under the hash whose class key equals the key.
     MonoScriptCache* FindScriptCache(uint32_t hash, const std::string& key) const;

@@ -226,10 +226,11 @@ void AssetBundleLoadFromAsyncOperation::IntegrateMainThread()
         DeleteReader();
         return;
     }
-    if (m_Reader == nullptr || m_Reader->directory.empty())
+    if (m_Reader == nullptr)
         return;
-    const std::string firstNode = m_Reader->directory[0].path.c_str();
-    m_Reader->mountPrefix = GetAssetBundleArchiveName(firstNode).c_str();
+    // An archive that lists no file at all has no serialized file either.
+    if (!m_Reader->directory.empty())
+        m_Reader->mountPrefix = GetAssetBundleArchiveName(m_Reader->directory[0].path.c_str()).c_str();
     const std::vector<std::string> paths = SerializedFilePaths(*m_Reader);
     if (paths.empty())
     {

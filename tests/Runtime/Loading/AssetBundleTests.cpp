@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
@@ -319,4 +320,75 @@ TEST(AssetBundleUnload, ABundleWhoseArchiveIsGoneIsReportedAndLeftAlone)
     EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("released"), nullptr) << "forgotten all the same";
     EXPECT_EQ(FindInstanceIDInMap(id), bundle) << "nothing more is undone";
     DestroySingleObject(bundle);
+}
+
+namespace
+{
+// A load that has opened the given archive, as OpenArchive leaves it.
+class OpenedBundleLoad : public AssetBundleLoadFromAsyncOperation
+{
+public:
+    OpenedBundleLoad(const std::string& path, ArchiveStorageReader* reader) : AssetBundleLoadFromAsyncOperation(path)
+    {
+        m_Reader = reader;
+    }
+};
+}
+
+TEST(AssetBundleLoad, AnArchiveThatListsNoFileFailsAsOneWithoutSerializedData)
+{
+    // Nothing to mount: the load says why instead of ending with neither a
+    // bundle nor a result.
+    auto* reader = KOVEX_NEW(ArchiveStorageReader, MemLabel::File)();
+    reader->directoryRead = true;
+    auto* load = new OpenedBundleLoad("empty.bundle", reader);
+    LogCapture capture;
+    load->IntegrateMainThread();
+    EXPECT_EQ(load->GetResult(), kAssetBundleLoadNoSerializedData);
+    EXPECT_EQ(load->GetResultMessage(),
+              "The AssetBundle 'empty.bundle' can't be loaded because it doesn't have serialized data.");
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{load->GetResultMessage()});
+    EXPECT_EQ(load->GetAssetBundleInstanceID(), 0);
+    load->Release();
+    load->Release();
+}
+
+TEST(AssetBundleLoad, EachResultCodeHasItsMessageTheFirstStaysAndACancelIsNotLogged)
+{
+    const struct
+    {
+        int code;
+        const char* message;
+    } codes[] = {
+        {1, "Cancelled loading AssetBundle 'a.bundle'."},
+        {2, "AssetBundle 'a.bundle' has invalid crc!"},
+        {3, "Failed to initialize cache for the AssetBundle 'a.bundle'."},
+        {4, "The 'a.bundle' file is not a valid AssetBundle."},
+        {5, "The AssetBundle 'a.bundle' can't be loaded because it doesn't have serialized data."},
+        {6, "The AssetBundle 'a.bundle' can't be loaded because it was not built with the right version or build "
+            "target."},
+        {7, "The AssetBundle 'a.bundle' can't be loaded because another AssetBundle with the same files is already "
+            "loaded."},
+        {8, "Failed to read data for the AssetBundle 'a.bundle'."},
+        {9, "Failed to decompress data for the AssetBundle 'a.bundle'."},
+        {42, "The AssetBundle 'a.bundle' can't be loaded because of internal error."},
+    };
+    for (const auto& entry : codes)
+    {
+        auto* load = new AssetBundleLoadFromAsyncOperation("a.bundle");
+        EXPECT_EQ(load->GetReferenceCount(), 2) << "both references are the creator's";
+        LogCapture capture;
+        load->SetResult(0);
+        EXPECT_EQ(load->GetResult(), 0);
+        EXPECT_FALSE(load->HasResultMessage()) << "nothing is stored for 0";
+        load->SetResult(entry.code);
+        load->SetResult(6, "a later failure");
+        EXPECT_EQ(load->GetResult(), entry.code);
+        EXPECT_EQ(load->GetResultMessage(), entry.message);
+        const std::vector<std::string> logged =
+            entry.code == 1 ? std::vector<std::string>{} : std::vector<std::string>{entry.message};
+        EXPECT_EQ(capture.Messages(), logged) << entry.code;
+        load->Release();
+        load->Release();
+    }
 }

@@ -407,6 +407,34 @@ TEST_F(ScriptingBridgeTest, ClassTablesMapEngineClassesBothWays)
     EXPECT_EQ(scripting_object_get_class(wrapper), engine.component) << "the nearest base's class";
 }
 
+TEST_F(ScriptingBridgeTest, PairsRegisteredAfterTheRebuildAreFoundAndInstancesMadeWithoutConstructor)
+{
+    ScriptingManager& manager = GetScriptingManager();
+    const TestEngineClasses& engine = GetTestEngineClasses();
+    ScriptingClassPtr tracer = GetTestScriptClasses().tracer;
+    ScriptingClassPtr settings = GetTestScriptClasses().settings;
+    ASSERT_EQ(manager.ScriptingClassToClassID(tracer), -1);
+    manager.RegisterClassIDPair(100123, tracer);
+    manager.RegisterClassIDPair(100124, settings);
+    manager.RegisterClassIDPair(100125, nullptr);
+    // A class that has an ID already keeps the first one, as the rebuild
+    // keeps the first of equal classes.
+    manager.RegisterClassIDPair(100126, engine.transform);
+    EXPECT_EQ(manager.ScriptingClassToClassID(tracer), 100123);
+    EXPECT_EQ(manager.ScriptingClassToClassID(settings), 100124);
+    EXPECT_EQ(manager.ScriptingClassToClassID(engine.transform), kClassTransform);
+    EXPECT_EQ(manager.ScriptingClassToClassID(zarvik::corlib().int32), 100000);
+    EXPECT_EQ(manager.ScriptingClassToClassID(nullptr), -1) << "a null class is never entered";
+
+    EXPECT_EQ(manager.CreateInstance(nullptr), nullptr);
+    ScriptingObjectPtr made = manager.CreateInstance(tracer);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scripting_object_get_class(made), tracer);
+
+    manager.RebuildClassIDToScriptingClass();
+    EXPECT_EQ(manager.ScriptingClassToClassID(tracer), -1) << "the rebuild starts the list afresh";
+}
+
 namespace
 {
 int g_FillRuns = 0;
@@ -620,6 +648,20 @@ TEST_F(ScriptingBridgeTest, LogMessagesCarryTheScriptStackOnlyOnTheMainThread)
         EXPECT_EQ(stackTrace, c.expected) << c.managedStack << " mode " << c.mode;
         EXPECT_EQ(file, "Engine.cpp");
         EXPECT_EQ(line, 42);
+    }
+
+    // A deep script stack is longer than a raiser's message buffer: the
+    // location is added after all of it, nothing is cut.
+    std::string deepStack;
+    while (deepStack.size() < 12000)
+        deepStack += "Game.Deep:Call" + std::to_string(deepStack.size()) + "()\n";
+    SetTestManagedStackTrace(deepStack.c_str());
+    {
+        std::string stackTrace = "kept", stripped = "kept", file = "Engine.cpp";
+        int line = 42;
+        ExtractStackTraceForLogMessage("message", stackTrace, stripped, 0, file, line, kLogError, 0);
+        EXPECT_EQ(stripped, deepStack + "\n[Engine.cpp line 42]");
+        EXPECT_EQ(stackTrace, deepStack + "\n[Engine.cpp line 42]");
     }
 
     SetTestManagedStackTrace("Spinner:Update()");

@@ -60,27 +60,31 @@ TEST_F(ExceptionsTest, UpdateExceptionIsLoggedOnceWithItsTraceAndAwakeExceptionD
     DestroyObjectImmediateChecked(native, false);
 }
 
-TEST_F(ExceptionsTest, TheLoggedRecordNamesTheInnermostFrameWithALocation)
+TEST_F(ExceptionsTest, TheRecordCarriesTheTraceButNoSourceLocation)
 {
+    // The trace names every frame with its file and line; the record's own
+    // file and line are placeholders, whatever the trace holds.
     const ZarvikMethod* update = zarvik_class_get_method_from_name(GetApiTestScripts().updateThrower, "Update", 0);
     ASSERT_NE(update, nullptr);
     ZarvikException* exception = nullptr;
     zarvik_runtime_invoke(update, zarvik_object_new(GetApiTestScripts().updateThrower), nullptr, &exception);
     ASSERT_NE(exception, nullptr);
+    ZarvikException* bare = zarvik_get_exception_argument("bare");
+    bare->stack_trace = Text("at A:B() (0x1)\n");
+    for (ZarvikException* thrown : {exception, bare})
+    {
+        ScriptingExceptionRecord record;
+        record.errorNumber = 7;
+        ExtractManagedExceptionInfo(thrown, record);
+        EXPECT_EQ(record.file, "currently not available on zarvik");
+        EXPECT_EQ(record.line, -1);
+        EXPECT_EQ(record.errorNumber, 0);
+    }
     ScriptingExceptionRecord record;
     ExtractManagedExceptionInfo(exception, record);
     EXPECT_EQ(record.message, "KovexException: update failed");
-    ASSERT_GE(record.file.size(), std::string("EngineScriptsFixture.cpp").size()) << record.file;
-    EXPECT_EQ(record.file.substr(record.file.size() - std::string("EngineScriptsFixture.cpp").size()),
-              "EngineScriptsFixture.cpp");
-    EXPECT_GT(record.line, 0) << "the line ThrowDeep noted before raising";
-
-    // A trace without locations keeps the record's placeholders.
-    ZarvikException* bare = zarvik_get_exception_argument("bare");
-    bare->stack_trace = Text("at A:B() (0x1)\n");
-    ScriptingExceptionRecord plain;
-    ExtractManagedExceptionInfo(bare, plain);
-    EXPECT_EQ(plain.line, -1);
+    EXPECT_NE(record.stackTrace.find("UpdateThrower:ThrowDeep() (at "), std::string::npos) << record.stackTrace;
+    EXPECT_NE(record.stackTrace.find("EngineScriptsFixture.cpp:"), std::string::npos) << record.stackTrace;
 }
 
 TEST_F(ExceptionsTest, KovexExceptionCarriesItsResultCode)

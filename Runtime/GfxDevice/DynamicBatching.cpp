@@ -153,6 +153,15 @@ void OffsetIndices(uint16_t* __restrict out, const uint16_t* __restrict in, uint
         eight(count - 8);
 }
 
+// What CopyIndices writes for a mesh: a strip after the first in the chunk
+// adds two degenerate indices, an odd strip repeats its last one.
+uint32_t StripIndexCount(uint32_t indexCount, bool isStrip, bool joined)
+{
+    if (!isStrip || indexCount == 0)
+        return indexCount;
+    return indexCount + (joined ? 2 : 0) + (indexCount & 1u);
+}
+
 inline uint32_t CopyIndices(uint16_t* destination, const uint16_t* source, uint32_t sourceByteOffset,
                             uint32_t indexCount, uint32_t firstVertex, uint32_t baseVertex, bool isStrip)
 {
@@ -686,7 +695,7 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData
     else
     {
         const bool strip = batching.topology == kPrimitiveTriangleStrip;
-        if (batching.indexCount + indexCount + (strip ? 3 : 0) > batching.maxIndices)
+        if (batching.indexCount + StripIndexCount(indexCount, strip, batching.vertexCount != 0) > batching.maxIndices)
             return;
         written = CopyIndices(batching.indexWrite, indices, 0, indexCount, firstVertex, batching.vertexCount, strip);
     }
@@ -920,7 +929,9 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
         if (pass.dynamicBatching && head.staticBatchIndex == 0 && IsEligibleWithChannelCount(head, usedChannels))
         {
             uint32_t totalVertices = headSub->vertexCount;
-            uint32_t totalIndices = headSub->indexCount;
+            // The head's own odd repeat is written too: the chunk holds it.
+            uint32_t totalIndices =
+                StripIndexCount(headSub->indexCount, headSub->topology == kPrimitiveTriangleStrip, false);
             int end = i + 1;
             // A node of the same mesh and sub-mesh as the one before it
             // passes the mesh's own tests as that one did.

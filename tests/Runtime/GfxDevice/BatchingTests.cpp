@@ -147,6 +147,41 @@ TEST(DynamicBatching, StripsAreJoinedWithDegenerateIndices)
     EXPECT_EQ(std::vector<uint16_t>(lists, lists + 3), (std::vector<uint16_t>{10, 11, 12}));
 }
 
+TEST(DynamicBatching, EveryStripOfARunReachesTheChunk)
+{
+    // Strips of 3 and 4 indices in every order: each batched strip after the
+    // first adds two degenerate indices, an odd one repeats its last index,
+    // and no mesh of the run may be left out of the draw.
+    const struct
+    {
+        std::vector<uint32_t> lengths;
+        std::vector<uint16_t> indices;
+    } cases[] = {
+        {{3, 3}, {0, 1, 2, 2, 2, 3, 3, 4, 5, 5}},
+        {{3, 4}, {0, 1, 2, 2, 2, 3, 3, 4, 5, 6}},
+        {{4, 3}, {0, 1, 2, 3, 3, 4, 4, 5, 6, 6}},
+        {{3, 3, 3}, {0, 1, 2, 2, 2, 3, 3, 4, 5, 5, 5, 6, 6, 7, 8, 8}},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingGfxDevice device;
+        std::vector<std::unique_ptr<TestMesh>> meshes;
+        std::vector<BatchNode> nodes;
+        for (uint32_t length : c.lengths)
+        {
+            meshes.push_back(MakeMesh(device, length, kPrimitiveTriangleStrip, length));
+            nodes.push_back(NodeOf(*meshes.back()));
+        }
+        DrawBatchedNodes(device, PassUsing(kTestMeshChannels), nodes.data(), static_cast<int>(nodes.size()));
+        ASSERT_EQ(device.Draws().size(), 1u) << c.lengths.size();
+        EXPECT_TRUE(device.Draws()[0].fromDynamicVBO);
+        EXPECT_EQ(device.Draws()[0].indices, c.indices) << c.lengths[0] << " " << c.lengths[1];
+        EXPECT_EQ(device.GetFrameStats().counters.drawCalls.batchedObjects, c.lengths.size());
+        for (auto& m : meshes)
+            device.DeleteBuffer(m->buffer);
+    }
+}
+
 TEST(DynamicBatching, RunsBreakAtTheLimitsAndSingleNodesDrawAlone)
 {
     RecordingGfxDevice device;

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
@@ -82,6 +83,16 @@ public:
     void WaitForAsyncUpload(int, AsyncUploadRequest*, int expectedCount, int) override
     {
         Record("WaitForAsyncUpload expected=%d", expectedCount);
+    }
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobTask* tasks, int count) override
+    {
+        Record("ScheduleGeometryJobs count=%d", count);
+        RecordingGfxDevice::ScheduleGeometryJobs(function, tasks, count);
+    }
+    void FinishGeometryJob(uint32_t handle) override
+    {
+        Record("FinishGeometryJob index=%u", handle & 0xFFFFFFu);
+        RecordingGfxDevice::FinishGeometryJob(handle);
     }
     std::vector<std::vector<uint8_t>> deliveredValues;
     std::atomic<uint64_t> frameToken{0};
@@ -1068,6 +1079,52 @@ TEST_P(ThreadedDeviceTest, ADynamicChunkIsReleasedWhereItWasTaken)
         ASSERT_EQ(real_->Draws().size(), 1u) << crossing.name;
         EXPECT_EQ(real_->Draws()[0].vertices, vertices) << crossing.name;
     }
+}
+
+namespace
+{
+void FillJobVertices(void* data)
+{
+    GeometryJobOutput* output = static_cast<GeometryJobOutput*>(data);
+    if (output->vertexPointer != nullptr)
+        memset(output->vertexPointer, 0xCD, output->vertexSize);
+}
+}
+
+// Geometry jobs run on the real device: it maps its own buffer range for the
+// job and unmaps it when the job is finished; the client only hands out the
+// job handles.
+TEST_P(ThreadedDeviceTest, DISABLED_GeometryJobsRunOnTheRealDevice)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    const std::vector<uint8_t> zeros(64, 0);
+    client_->UpdateBuffer(vertices, 0, 3, zeros.size(), zeros.data(), 0);
+    calls();
+    GeometryJobOutput output;
+    GeometryJobTask task;
+    task.handle = client_->AllocateGeometryJobHandle();
+    task.output = &output;
+    task.vertexBuffer = vertices;
+    task.vertexOffset = 16;
+    task.vertexBytes = 32;
+    client_->ScheduleGeometryJobs(FillJobVertices, &task, 1);
+    client_->FinishGeometryJob(task.handle);
+    client_->FinishGeometryJob(task.handle); // finished already: nothing is sent
+    const std::vector<std::string> log = calls();
+    const std::vector<std::string> expected = {"ScheduleGeometryJobs count=1", "BeginBufferWrite offset=16 size=32",
+                                               "FinishGeometryJob index=" + std::to_string(task.handle & 0xFFFFFFu),
+                                               "EndBufferWrite bytes=32"};
+    std::vector<std::string> jobCalls;
+    for (const std::string& line : log)
+        if (line.rfind("ScheduleGeometryJobs", 0) == 0 || line.rfind("BeginBufferWrite", 0) == 0 ||
+            line.rfind("FinishGeometryJob", 0) == 0 || line.rfind("EndBufferWrite bytes", 0) == 0)
+            jobCalls.push_back(line);
+    EXPECT_EQ(jobCalls, expected) << ::testing::PrintToString(log);
+    std::vector<uint8_t> bytes(64, 0);
+    std::fill(bytes.begin() + 16, bytes.begin() + 48, 0xCD);
+    EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), bytes);
+    client_->DeleteBuffer(vertices);
+    calls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, true),

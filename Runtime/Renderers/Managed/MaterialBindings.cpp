@@ -2,11 +2,11 @@
 // interned property ID, texture placement by name, passes for immediate
 // drawing and keywords; the shader lookup by name and the property IDs.
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Renderers/Managed/BindingSupport.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -227,10 +227,13 @@ int QualitySettings_CUSTOM_GetQualityLevel()
     return GetQualityLevel();
 }
 
-// 1 linear, else gamma.
+// The player settings' desired space (1 linear, 0 gamma), read afresh: the
+// engine's cached colour space is the engine's to refresh. Without player
+// settings, gamma, their default.
 int QualitySettings_Get_Custom_PropActiveColorSpace()
 {
-    return GetActiveColorSpace();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetDesiredColorSpace() : 0;
 }
 
 void RegisterRenderingCalls()

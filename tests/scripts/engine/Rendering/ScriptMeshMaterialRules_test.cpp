@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -326,5 +330,52 @@ TEST_F(ScriptMeshMaterialRulesTest, TheFirstMaterialReadMakesTheRenderersOwnCopy
     Keep(again);
     EXPECT_NE(again, shared);
     EXPECT_NE(again, own);
+}
+}
+
+namespace KovexEngine
+{
+// The scripts' colour space is the player settings' desired one, asked
+// afresh on every read: linear only where the device renders linear. The
+// engine's own colour-space state stays as the engine last set it.
+TEST_F(ScriptMeshMaterialRulesTest, TheActiveColourSpaceIsThePlayerSettingsDesiredOne)
+{
+    PlayerSettings* kept = GetPlayerSettingsPtr();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool keptLinear = caps.hasLinearRendering;
+    auto* settings = static_cast<PlayerSettings*>(
+        ::Object::Produce(PlayerSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    settings->Reset();
+    SetGlobalManager(kPlayerSettings, settings);
+
+    struct Case
+    {
+        int stored;
+        bool deviceLinear;
+        int expected;
+    };
+    for (const Case& c : {Case{1, true, 1}, Case{1, false, 0}, Case{0, true, 0}, Case{0, false, 0}})
+    {
+        settings->m_ActiveColorSpace = c.stored;
+        caps.hasLinearRendering = c.deviceLinear;
+        EXPECT_EQ(QualitySettings_get_activeColorSpace(nullptr, nullptr), c.expected)
+            << "stored " << c.stored << ", linear device " << c.deviceLinear;
+    }
+
+    settings->m_ActiveColorSpace = 1;
+    caps.hasLinearRendering = true;
+    ASSERT_EQ(GetActiveColorSpace(), 1);
+    settings->m_ActiveColorSpace = 0;
+    EXPECT_EQ(QualitySettings_get_activeColorSpace(nullptr, nullptr), 0);
+    EXPECT_EQ(GetCachedActiveColorSpace(), 1) << "a script's read is no change of the engine's colour space";
+
+    // Without player settings the scripts read gamma, never an invalid space.
+    SetGlobalManager(kPlayerSettings, nullptr);
+    EXPECT_EQ(QualitySettings_get_activeColorSpace(nullptr, nullptr), 0);
+
+    SetGlobalManager(kPlayerSettings, kept);
+    caps.hasLinearRendering = keptLinear;
+    GetActiveColorSpace();
+    DestroySingleObject(settings);
 }
 }

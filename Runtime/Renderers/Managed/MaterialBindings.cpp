@@ -42,9 +42,10 @@ ScriptingObjectPtr Shader_CUSTOM_Find(ScriptingStringPtr name)
     return nullptr;
 }
 
+// A new level makes every loaded shader choose its sub-shader again.
 void Shader_Set_Custom_PropGlobalMaximumLOD(int lod)
 {
-    SetGlobalMaximumLODValue(lod);
+    Shader::SetGlobalMaximumLOD(lod);
 }
 
 // Called for every by-name property a script sets: a short ASCII name is

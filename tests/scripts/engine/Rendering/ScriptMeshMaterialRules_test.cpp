@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "scripts/engine/Immediate.h"
@@ -377,5 +378,49 @@ TEST_F(ScriptMeshMaterialRulesTest, TheActiveColourSpaceIsThePlayerSettingsDesir
     caps.hasLinearRendering = keptLinear;
     GetActiveColorSpace();
     DestroySingleObject(settings);
+}
+}
+
+namespace KovexEngine
+{
+class ScriptShaderLevelsTest : public ScriptMeshMaterialRulesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptMeshMaterialRulesTest::SetUp();
+        keptLOD = ::Shader::GetGlobalMaximumLOD();
+        const std::string pass = TestPassText(0, nullptr, "");
+        native = MakeShader(TestShaderText("Test/TwoLevels", "Geometry", "",
+                                           " LOD 300\n" + pass + pass + "}\nSubShader {\n LOD 100\n" + pass),
+                            &programs);
+        material = New<Material>();
+        Material_ctor_shader(material, static_cast<Shader*>(GetOrCreateScriptingWrapper(native)), nullptr);
+        Keep(material);
+    }
+    void TearDown() override
+    {
+        ::Shader::SetGlobalMaximumLOD(keptLOD);
+        ScriptMeshMaterialRulesTest::TearDown();
+    }
+
+    const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {}, {}}});
+    int keptLOD = 0;
+    ::Shader* native = nullptr;
+    Material* material = nullptr;
+};
+
+// A script's level of detail makes every loaded shader choose its
+// sub-shader again.
+TEST_F(ScriptShaderLevelsTest, TheScriptsLevelOfDetailMakesLoadedShadersChooseTheirSubShaderAgain)
+{
+    ASSERT_EQ(native->GetActiveSubShaderIndex(), 0);
+    Shader_set_globalMaximumLOD(nullptr, 200, nullptr);
+    EXPECT_EQ(::Shader::GetGlobalMaximumLOD(), 200);
+    EXPECT_EQ(native->GetActiveSubShaderIndex(), 1) << "the level of 300 is above the script's 200";
+    Shader_set_globalMaximumLOD(nullptr, 200, nullptr);
+    EXPECT_EQ(native->GetActiveSubShaderIndex(), 1);
+    Shader_set_globalMaximumLOD(nullptr, 300, nullptr);
+    EXPECT_EQ(native->GetActiveSubShaderIndex(), 0);
 }
 }

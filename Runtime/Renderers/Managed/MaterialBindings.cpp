@@ -175,8 +175,8 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
     Material& material = Self(self);
     Shader* shader = material.GetShader();
     Prismel::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    const int passes =
-        runtime != nullptr && runtime->GetSubShaderCount() > 0 ? runtime->GetSubShader(0).GetPassCount() : 0;
+    // The passes of the sub-shader the shader chose for its level of detail.
+    const int passes = material.GetPassCount();
     if (pass < 0 || pass >= passes)
     {
         ErrorStringObject(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid "

@@ -423,4 +423,24 @@ TEST_F(ScriptShaderLevelsTest, TheScriptsLevelOfDetailMakesLoadedShadersChooseTh
     Shader_set_globalMaximumLOD(nullptr, 300, nullptr);
     EXPECT_EQ(native->GetActiveSubShaderIndex(), 0);
 }
+
+// SetPass counts the passes of the sub-shader the shader chose.
+TEST_F(ScriptShaderLevelsTest, SetPassCountsThePassesOfTheChosenSubShader)
+{
+    const std::string name = static_cast<Kovex::Material*>(ScriptingWrapperGetCachedPtr(material))->GetName();
+    ::Shader::SetGlobalMaximumLOD(200);
+    ASSERT_EQ(native->GetActiveSubShaderIndex(), 1);
+    LogCapture log;
+    EXPECT_TRUE(Material_SetPass(material, 0, nullptr));
+    EXPECT_FALSE(Material_SetPass(material, 1, nullptr)) << "the chosen sub-shader has one pass";
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Trying to access pass 1, but material '" + name +
+                                                    "' subshader (0) has only 1 valid passes."}));
+
+    ::Shader::SetGlobalMaximumLOD(300);
+    ASSERT_EQ(native->GetActiveSubShaderIndex(), 0);
+    EXPECT_TRUE(Material_SetPass(material, 1, nullptr));
+    EXPECT_FALSE(Material_SetPass(material, 2, nullptr));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Trying to access pass 2, but material '" + name +
+                                                    "' subshader (0) has only 2 valid passes."}));
+}
 }

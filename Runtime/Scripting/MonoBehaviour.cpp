@@ -565,8 +565,13 @@ void MonoBehaviour::InvokeRenderObject()
     CallUpdateMethod(kRenderObject);
 }
 
+// A camera may render before the queued Start call has run: Start comes
+// first then.
 void MonoBehaviour::InvokeRenderImage(ScriptingObjectPtr source, ScriptingObjectPtr destination)
 {
+    if (Method(kRenderImageFilter) == nullptr || !IsInstanceAlive())
+        return;
+    CallStart();
     ScriptingMethodPtr method = Method(kRenderImageFilter);
     if (method == nullptr || !IsInstanceAlive())
         return;

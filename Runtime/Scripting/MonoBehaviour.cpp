@@ -774,9 +774,13 @@ bool MonoBehaviour::CanHandleNotificationMessage(int messageID) const
     return messageID >= 0 && GetInstance() != nullptr && Method(kScriptEventSlotCount + messageID) != nullptr;
 }
 
+// A dormant behaviour gets no message; a disabled one only those not kept
+// for enabled receivers.
 void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
 {
-    if (!CanHandleNotificationMessage(messageID))
+    if (!CanHandleNotificationMessage(messageID) || IsDormant())
+        return;
+    if (!GetEnabled() && (GetMessageHandler().GetMessageIdentifier(messageID).options & kMessageEnabledOnly) != 0)
         return;
     ScriptingMethodPtr method = Method(kScriptEventSlotCount + messageID);
     ScriptingInvocation invocation(method);

@@ -12,6 +12,8 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/Coroutine.h"
@@ -60,6 +62,27 @@ ZarvikClass* ReceiverClass()
                                    .method<&Receiver_Pair>("Pair")
                                    .method<&Receiver_Count>("Count")
                                    .method<&Receiver_OnGUI>("OnGUI")
+                                   .done();
+    return made;
+}
+
+// A script with one message kept for enabled receivers (OnPreRender) and
+// one sent to disabled ones too (OnTransformParentChanged).
+void Listener_OnPreRender(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnPreRender");
+}
+void Listener_OnTransformParentChanged(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnTransformParentChanged");
+}
+ZarvikClass* ListenerClass()
+{
+    static ZarvikClass* made = zarvik::ClassDef<TestEngineObject>(zarvik::register_image("Assembly-CSharp.dll"), "",
+                                                                  "Listener", GetTestEngineClasses().monoBehaviour)
+                                   .method<&Receiver_ctor>(".ctor")
+                                   .method<&Listener_OnPreRender>("OnPreRender")
+                                   .method<&Listener_OnTransformParentChanged>("OnTransformParentChanged")
                                    .done();
     return made;
 }
@@ -180,6 +203,30 @@ TEST_F(ScriptBehaviourTest, DisabledBehaviourIsAwokenButNotEnabledOrStarted)
 // A method called by name with one argument: a parameter count other than
 // one is refused with both lines of the error and nothing is called; an int
 // parameter takes a boxed float truncated.
+TEST_F(ScriptBehaviourTest, ADisabledScriptMissesOnlyTheMessagesKeptForEnabledReceivers)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Listening");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ListenerClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto send = [&]
+    {
+        MessageData none;
+        SendMessageToObject(*behaviour, kOnPreRender, none);
+        SendMessageToObject(*behaviour, kOnTransformParentChanged, none);
+    };
+    ScriptTrace().clear();
+    send();
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnPreRender", "OnTransformParentChanged"}));
+    ScriptTrace().clear();
+    behaviour->SetEnabled(false);
+    send();
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnTransformParentChanged"}));
+    ScriptTrace().clear();
+    behaviour->SetEnabled(true);
+    send();
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnPreRender", "OnTransformParentChanged"}));
+}
+
 TEST_F(ScriptBehaviourTest, ArgumentsMustFitTheMethodsParameters)
 {
     Kovex::GameObject* gameObject = MakeGameObject("Receiving");

@@ -85,9 +85,12 @@ float Playable_GetInputWeightInternal(ScriptingObjectPtr self, int32_t port)
     return Playable::GetInputWeight(&NodeOf(self), port);
 }
 
-void Playable_SetInputWeightInternal(ScriptingObjectPtr self, int32_t port, float weight)
+// A negative weight or a missing port leaves the weights as they were; the
+// answer is true either way.
+bool Playable_SetInputWeightInternal(ScriptingObjectPtr self, int32_t port, float weight)
 {
     Playable::SetInputWeight(&NodeOf(self), port, weight);
+    return true;
 }
 
 double Playable_get_time(ScriptingObjectPtr self)

@@ -211,6 +211,31 @@ TEST_F(PlayableApiTest, BadPlayablesAndPortsAreRefusedBeforeTheGraph)
     Playable_Dispose(target, nullptr);
 }
 
+// The native weight bodies: a weight is stored only when it is not negative
+// and its port exists, and the setting body answers true either way; a
+// missing port reads -1.
+TEST_F(PlayableApiTest, TheWeightBodiesStoreOnlyValidWeightsAndAlwaysAnswerTrue)
+{
+    Playable* mixer = Make();
+    Playable* input = Make();
+    ASSERT_TRUE(Playable_ConnectDefault(nullptr, input, mixer, nullptr));
+    struct Case
+    {
+        int32_t port;
+        float weight;
+        float read;
+    };
+    const Case cases[] = {{0, 0.5f, 0.5f}, {0, -0.25f, 0.5f}, {0, 0.0f, 0.0f}, {1, 0.75f, -1.0f}, {-1, 0.75f, -1.0f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(Playable_SetInputWeightInternal(mixer, c.port, c.weight)) << c.port << " " << c.weight;
+        EXPECT_EQ(Playable_GetInputWeightInternal(mixer, c.port), c.read) << c.port << " " << c.weight;
+    }
+    EXPECT_EQ(Playable_GetInputWeightInternal(mixer, 0), 0.0f);
+    Playable_Dispose(input, nullptr);
+    Playable_Dispose(mixer, nullptr);
+}
+
 // Every body that needs the node raises "GetRef" for a released playable;
 // the disconnecting and releasing bodies take it as nothing to do.
 TEST_F(PlayableApiTest, TheBodiesOfAReleasedPlayableRaiseGetRefAndDisconnectingItDoesNothing)

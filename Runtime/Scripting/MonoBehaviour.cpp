@@ -12,6 +12,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Scripting/MessageArgumentHooks.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -767,6 +768,7 @@ bool CanHandleScriptMessage(Object* receiver, int messageID, MessageData&)
 void MonoBehaviour::InitializeClass()
 {
     GetMessageHandler().RegisterAllMessagesCallback(kClassMonoBehaviour, &HandleScriptMessage, &CanHandleScriptMessage);
+    RegisterMonoBehaviourAnimationBinding();
 }
 
 bool MonoBehaviour::CanHandleNotificationMessage(int messageID) const
@@ -826,7 +828,10 @@ void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
     if (exception == nullptr && result != nullptr && ScriptingMethodReturnsEnumerator(method) && IsInstanceAlive())
         Coroutine::Create(this, result, method, 0);
 }
-void MonoBehaviour::CleanupClass() {}
+void MonoBehaviour::CleanupClass()
+{
+    UnregisterMonoBehaviourAnimationBinding();
+}
 
 MonoBehaviour* IsMonoBehaviour(Object* object)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Objects/AnimationBindingInterface.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -225,6 +227,79 @@ TEST_F(ScriptBehaviourTest, ADisabledScriptMissesOnlyTheMessagesKeptForEnabledRe
     behaviour->SetEnabled(true);
     send();
     EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnPreRender", "OnTransformParentChanged"}));
+}
+
+// The animation module as far as a class registers bindings with it.
+class RegistrationRecorder final : public IAnimation
+{
+public:
+    struct Registration
+    {
+        int32_t classID;
+        int32_t type;
+        const IAnimationBinding* binding;
+        bool operator==(const Registration&) const = default;
+    };
+    bool GetSkeletonNodeIndices(Animator&, const uint32_t*, int, uint16_t*) override { return false; }
+    void RegisterBinding(int32_t classID, int32_t type, IAnimationBinding* binding) override
+    {
+        registered.push_back({classID, type, binding});
+    }
+    void UnregisterBinding(int32_t classID, int32_t type, IAnimationBinding* binding) override
+    {
+        unregistered.push_back({classID, type, binding});
+    }
+    JobFence& GetAnimatorFence(Animator&) override { return fence; }
+    Animator* AsAnimator(Object&) override { return nullptr; }
+    std::vector<Registration> registered, unregistered;
+    JobFence fence;
+};
+
+TEST_F(ScriptBehaviourTest, TheBehaviourClassRegistersTheEnabledFlagsAnimationBinding)
+{
+    RegistrationRecorder animation;
+    IAnimation* kept = GetIAnimation();
+    SetIAnimation(&animation);
+    MonoBehaviour::InitializeClass();
+    MonoBehaviour::CleanupClass();
+    SetIAnimation(kept);
+    const RegistrationRecorder::Registration expected{114, 24, &GetMonoBehaviourEnabledBinding()};
+    EXPECT_EQ(animation.registered, std::vector<RegistrationRecorder::Registration>{expected});
+    EXPECT_EQ(animation.unregistered, std::vector<RegistrationRecorder::Registration>{expected});
+}
+
+// A curve of "m_Enabled" (not an object-reference one) binds to a script
+// behaviour as a bool; it reads 1 or 0, and a value further than 0.001
+// from 0 enables the behaviour.
+TEST_F(ScriptBehaviourTest, TheEnabledFlagsBindingReadsAndSetsTheFlag)
+{
+    const IAnimationBinding& binding = GetMonoBehaviourEnabledBinding();
+    GenericBinding generic;
+    EXPECT_TRUE(binding.BindAttributeName("m_Enabled", 0, generic));
+    EXPECT_FALSE(binding.BindAttributeName("m_Enabled", 1, generic)) << "an object-reference curve";
+    EXPECT_FALSE(binding.BindAttributeName("m_Name", 0, generic));
+
+    Kovex::GameObject* gameObject = MakeGameObject("Animated");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ListenerClass());
+    ASSERT_NE(behaviour, nullptr);
+    CurveBindingTarget target;
+    EXPECT_EQ(binding.BindCurve(behaviour, generic, target), 100001);
+    EXPECT_EQ(binding.BindCurve(gameObject, generic, target), -1);
+    target.targetObject = behaviour;
+    EXPECT_EQ(binding.GetFloatValue(target), 1.0f);
+    EXPECT_EQ(binding.GetObjectReferenceValue(target), 0);
+    struct Case
+    {
+        float value;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{0.002f, true}, Case{0.001f, false}, Case{-0.002f, true},
+                          Case{-0.001f, false}, Case{1.0f, true}, Case{0.0005f, false}})
+    {
+        binding.SetFloatValue(target, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.GetFloatValue(target), c.enabled ? 1.0f : 0.0f) << c.value;
+    }
 }
 
 TEST_F(ScriptBehaviourTest, ArgumentsMustFitTheMethodsParameters)

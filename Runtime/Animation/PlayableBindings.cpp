@@ -1,8 +1,8 @@
 // A script's playable reaches its node through the managed object's first
 // field; its identity is the unique id the managed constructor stored in
 // the second. A released playable (node cleared) raises
-// NullReferenceException on every call that needs the node; releasing twice
-// does nothing.
+// NullReferenceException "GetRef" on every call that needs the node;
+// connecting, disconnecting and releasing take it as no node.
 #include "Runtime/Animation/PlayableBindings.h"
 
 #include "Runtime/Animation/AnimationScriptingClasses.h"
@@ -31,11 +31,9 @@ ScriptPlayableFields* Fields(ScriptingObjectPtr object)
 
 Playable& NodeOf(ScriptingObjectPtr object)
 {
-    if (object == nullptr)
-        RaiseNullReferenceException("The playable is null");
-    Playable* node = Fields(object)->node;
+    Playable* node = object != nullptr ? Fields(object)->node : nullptr;
     if (node == nullptr)
-        RaiseNullReferenceException("The playable has been released");
+        RaiseNullReferenceException("GetRef");
     return *node;
 }
 
@@ -76,9 +74,10 @@ bool Playable_ConnectInternal(ScriptingObjectPtr source, ScriptingObjectPtr targ
     return Playable::Connect(NodeOrNull(source), NodeOrNull(target), sourceOutputPort, targetInputPort);
 }
 
+// A released target has no inputs to lose: nothing happens.
 void Playable_DisconnectInternal(ScriptingObjectPtr target, int32_t port)
 {
-    Playable::DisconnectInput(&NodeOf(target), port);
+    Playable::DisconnectInput(NodeOrNull(target), port);
 }
 
 float Playable_GetInputWeightInternal(ScriptingObjectPtr self, int32_t port)
@@ -86,9 +85,12 @@ float Playable_GetInputWeightInternal(ScriptingObjectPtr self, int32_t port)
     return Playable::GetInputWeight(&NodeOf(self), port);
 }
 
-void Playable_SetInputWeightInternal(ScriptingObjectPtr self, int32_t port, float weight)
+// A negative weight or a missing port leaves the weights as they were; the
+// answer is true either way.
+bool Playable_SetInputWeightInternal(ScriptingObjectPtr self, int32_t port, float weight)
 {
     Playable::SetInputWeight(&NodeOf(self), port, weight);
+    return true;
 }
 
 double Playable_get_time(ScriptingObjectPtr self)

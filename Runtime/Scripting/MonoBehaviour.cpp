@@ -12,6 +12,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Scripting/MessageArgumentHooks.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -565,8 +566,13 @@ void MonoBehaviour::InvokeRenderObject()
     CallUpdateMethod(kRenderObject);
 }
 
+// A camera may render before the queued Start call has run: Start comes
+// first then.
 void MonoBehaviour::InvokeRenderImage(ScriptingObjectPtr source, ScriptingObjectPtr destination)
 {
+    if (Method(kRenderImageFilter) == nullptr || !IsInstanceAlive())
+        return;
+    CallStart();
     ScriptingMethodPtr method = Method(kRenderImageFilter);
     if (method == nullptr || !IsInstanceAlive())
         return;
@@ -762,6 +768,7 @@ bool CanHandleScriptMessage(Object* receiver, int messageID, MessageData&)
 void MonoBehaviour::InitializeClass()
 {
     GetMessageHandler().RegisterAllMessagesCallback(kClassMonoBehaviour, &HandleScriptMessage, &CanHandleScriptMessage);
+    RegisterMonoBehaviourAnimationBinding();
 }
 
 bool MonoBehaviour::CanHandleNotificationMessage(int messageID) const
@@ -769,9 +776,13 @@ bool MonoBehaviour::CanHandleNotificationMessage(int messageID) const
     return messageID >= 0 && GetInstance() != nullptr && Method(kScriptEventSlotCount + messageID) != nullptr;
 }
 
+// A dormant behaviour gets no message; a disabled one only those not kept
+// for enabled receivers.
 void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
 {
-    if (!CanHandleNotificationMessage(messageID))
+    if (!CanHandleNotificationMessage(messageID) || IsDormant())
+        return;
+    if (!GetEnabled() && (GetMessageHandler().GetMessageIdentifier(messageID).options & kMessageEnabledOnly) != 0)
         return;
     ScriptingMethodPtr method = Method(kScriptEventSlotCount + messageID);
     ScriptingInvocation invocation(method);
@@ -817,7 +828,10 @@ void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
     if (exception == nullptr && result != nullptr && ScriptingMethodReturnsEnumerator(method) && IsInstanceAlive())
         Coroutine::Create(this, result, method, 0);
 }
-void MonoBehaviour::CleanupClass() {}
+void MonoBehaviour::CleanupClass()
+{
+    UnregisterMonoBehaviourAnimationBinding();
+}
 
 MonoBehaviour* IsMonoBehaviour(Object* object)
 {

@@ -3,8 +3,9 @@
 // the first entry whose wrapper is of the requested type, or the first
 // component of that type on an entry that is a game object, its
 // dependencies loaded with it; a null type raises, and without a resource
-// manager nothing is found. UnloadAsset refuses game objects, components
-// and asset bundles, which Destroy and AssetBundle.Unload take.
+// manager nothing is found. UnloadAsset destroys an asset at once and
+// refuses game objects, components and asset bundles, which Destroy and
+// AssetBundle.Unload take.
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
 
 #include <string>
@@ -132,9 +133,12 @@ void Resources_CUSTOM_UnloadAsset(ScriptingObjectPtr asset)
                           object);
         return;
     }
-    // Only what was loaded from a file can be loaded again.
+    // At once: one loaded from a file can be loaded from it again later, one
+    // a script made is gone.
     if (object->IsPersistent())
         UnloadAndDestroyObject(object);
+    else
+        DestroySingleObject(object);
 }
 
 ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()

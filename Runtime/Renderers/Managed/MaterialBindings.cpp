@@ -2,12 +2,12 @@
 // interned property ID, texture placement by name, passes for immediate
 // drawing and keywords; the shader lookup by name and the property IDs.
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Renderers/Managed/BindingSupport.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -43,9 +43,10 @@ ScriptingObjectPtr Shader_CUSTOM_Find(ScriptingStringPtr name)
     return nullptr;
 }
 
+// A new level makes every loaded shader choose its sub-shader again.
 void Shader_Set_Custom_PropGlobalMaximumLOD(int lod)
 {
-    SetGlobalMaximumLODValue(lod);
+    Shader::SetGlobalMaximumLOD(lod);
 }
 
 // Called for every by-name property a script sets: a short ASCII name is
@@ -171,8 +172,8 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
     Material& material = Self(self);
     Shader* shader = material.GetShader();
     Prismel::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    const int passes =
-        runtime != nullptr && runtime->GetSubShaderCount() > 0 ? runtime->GetSubShader(0).GetPassCount() : 0;
+    // The passes of the sub-shader the shader chose for its level of detail.
+    const int passes = material.GetPassCount();
     if (pass < 0 || pass >= passes)
     {
         ErrorStringObject(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid "
@@ -224,10 +225,13 @@ int QualitySettings_CUSTOM_GetQualityLevel()
     return GetQualityLevel();
 }
 
-// 1 linear, else gamma.
+// The player settings' desired space (1 linear, 0 gamma), read afresh: the
+// engine's cached colour space is the engine's to refresh. Without player
+// settings, gamma, their default.
 int QualitySettings_Get_Custom_PropActiveColorSpace()
 {
-    return GetActiveColorSpace();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetDesiredColorSpace() : 0;
 }
 
 void RegisterRenderingCalls()

@@ -83,10 +83,10 @@ int SortingLayer_CUSTOM_GetLayerValueFromID(int id)
     return tags != nullptr ? tags->GetSortingLayerIndexFromUniqueID(id) : 0;
 }
 
+// The text ends at its first NUL byte; the bytes are all of them.
 ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
 {
-    const EngineString& text = Receiver<TextAsset>(self).GetScript();
-    return scripting_string_new_len(text.c_str(), uint32_t(text.size()));
+    return scripting_string_new(Receiver<TextAsset>(self).GetScript().c_str());
 }
 
 ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Objects/AnimationBindingInterface.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -60,6 +64,27 @@ ZarvikClass* ReceiverClass()
                                    .method<&Receiver_Pair>("Pair")
                                    .method<&Receiver_Count>("Count")
                                    .method<&Receiver_OnGUI>("OnGUI")
+                                   .done();
+    return made;
+}
+
+// A script with one message kept for enabled receivers (OnPreRender) and
+// one sent to disabled ones too (OnTransformParentChanged).
+void Listener_OnPreRender(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnPreRender");
+}
+void Listener_OnTransformParentChanged(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnTransformParentChanged");
+}
+ZarvikClass* ListenerClass()
+{
+    static ZarvikClass* made = zarvik::ClassDef<TestEngineObject>(zarvik::register_image("Assembly-CSharp.dll"), "",
+                                                                  "Listener", GetTestEngineClasses().monoBehaviour)
+                                   .method<&Receiver_ctor>(".ctor")
+                                   .method<&Listener_OnPreRender>("OnPreRender")
+                                   .method<&Listener_OnTransformParentChanged>("OnTransformParentChanged")
                                    .done();
     return made;
 }
@@ -180,6 +205,103 @@ TEST_F(ScriptBehaviourTest, DisabledBehaviourIsAwokenButNotEnabledOrStarted)
 // A method called by name with one argument: a parameter count other than
 // one is refused with both lines of the error and nothing is called; an int
 // parameter takes a boxed float truncated.
+TEST_F(ScriptBehaviourTest, ADisabledScriptMissesOnlyTheMessagesKeptForEnabledReceivers)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Listening");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ListenerClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto send = [&]
+    {
+        MessageData none;
+        SendMessageToObject(*behaviour, kOnPreRender, none);
+        SendMessageToObject(*behaviour, kOnTransformParentChanged, none);
+    };
+    ScriptTrace().clear();
+    send();
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnPreRender", "OnTransformParentChanged"}));
+    ScriptTrace().clear();
+    behaviour->SetEnabled(false);
+    send();
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnTransformParentChanged"}));
+    ScriptTrace().clear();
+    behaviour->SetEnabled(true);
+    send();
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"OnPreRender", "OnTransformParentChanged"}));
+}
+
+// The animation module as far as a class registers bindings with it.
+class RegistrationRecorder final : public IAnimation
+{
+public:
+    struct Registration
+    {
+        int32_t classID;
+        int32_t type;
+        const IAnimationBinding* binding;
+        bool operator==(const Registration&) const = default;
+    };
+    bool GetSkeletonNodeIndices(Animator&, const uint32_t*, int, uint16_t*) override { return false; }
+    void RegisterBinding(int32_t classID, int32_t type, IAnimationBinding* binding) override
+    {
+        registered.push_back({classID, type, binding});
+    }
+    void UnregisterBinding(int32_t classID, int32_t type, IAnimationBinding* binding) override
+    {
+        unregistered.push_back({classID, type, binding});
+    }
+    JobFence& GetAnimatorFence(Animator&) override { return fence; }
+    Animator* AsAnimator(Object&) override { return nullptr; }
+    std::vector<Registration> registered, unregistered;
+    JobFence fence;
+};
+
+TEST_F(ScriptBehaviourTest, TheBehaviourClassRegistersTheEnabledFlagsAnimationBinding)
+{
+    RegistrationRecorder animation;
+    IAnimation* kept = GetIAnimation();
+    SetIAnimation(&animation);
+    MonoBehaviour::InitializeClass();
+    MonoBehaviour::CleanupClass();
+    SetIAnimation(kept);
+    const RegistrationRecorder::Registration expected{114, 24, &GetMonoBehaviourEnabledBinding()};
+    EXPECT_EQ(animation.registered, std::vector<RegistrationRecorder::Registration>{expected});
+    EXPECT_EQ(animation.unregistered, std::vector<RegistrationRecorder::Registration>{expected});
+}
+
+// A curve of "m_Enabled" (not an object-reference one) binds to a script
+// behaviour as a bool; it reads 1 or 0, and a value further than 0.001
+// from 0 enables the behaviour.
+TEST_F(ScriptBehaviourTest, TheEnabledFlagsBindingReadsAndSetsTheFlag)
+{
+    const IAnimationBinding& binding = GetMonoBehaviourEnabledBinding();
+    GenericBinding generic;
+    EXPECT_TRUE(binding.BindAttributeName("m_Enabled", 0, generic));
+    EXPECT_FALSE(binding.BindAttributeName("m_Enabled", 1, generic)) << "an object-reference curve";
+    EXPECT_FALSE(binding.BindAttributeName("m_Name", 0, generic));
+
+    Kovex::GameObject* gameObject = MakeGameObject("Animated");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ListenerClass());
+    ASSERT_NE(behaviour, nullptr);
+    CurveBindingTarget target;
+    EXPECT_EQ(binding.BindCurve(behaviour, generic, target), 100001);
+    EXPECT_EQ(binding.BindCurve(gameObject, generic, target), -1);
+    target.targetObject = behaviour;
+    EXPECT_EQ(binding.GetFloatValue(target), 1.0f);
+    EXPECT_EQ(binding.GetObjectReferenceValue(target), 0);
+    struct Case
+    {
+        float value;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{0.002f, true}, Case{0.001f, false}, Case{-0.002f, true},
+                          Case{-0.001f, false}, Case{1.0f, true}, Case{0.0005f, false}})
+    {
+        binding.SetFloatValue(target, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.GetFloatValue(target), c.enabled ? 1.0f : 0.0f) << c.value;
+    }
+}
+
 TEST_F(ScriptBehaviourTest, ArgumentsMustFitTheMethodsParameters)
 {
     Kovex::GameObject* gameObject = MakeGameObject("Receiving");

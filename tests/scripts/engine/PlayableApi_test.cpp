@@ -2,7 +2,9 @@
 // (disposed playables are all "none"), the validity and port checks that run
 // before the graph is touched, and wiring, weights, time and state read back
 // through the native bodies.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Playable.h"
@@ -204,9 +206,66 @@ TEST_F(PlayableApiTest, BadPlayablesAndPortsAreRefusedBeforeTheGraph)
 
     // The native bodies refuse a released playable themselves.
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_get_time(released, nullptr); }),
-              "NullReferenceException: The playable has been released");
+              "NullReferenceException: GetRef");
     Playable_Dispose(source, nullptr);
     Playable_Dispose(target, nullptr);
+}
+
+// The native weight bodies: a weight is stored only when it is not negative
+// and its port exists, and the setting body answers true either way; a
+// missing port reads -1.
+TEST_F(PlayableApiTest, TheWeightBodiesStoreOnlyValidWeightsAndAlwaysAnswerTrue)
+{
+    Playable* mixer = Make();
+    Playable* input = Make();
+    ASSERT_TRUE(Playable_ConnectDefault(nullptr, input, mixer, nullptr));
+    struct Case
+    {
+        int32_t port;
+        float weight;
+        float read;
+    };
+    const Case cases[] = {{0, 0.5f, 0.5f}, {0, -0.25f, 0.5f}, {0, 0.0f, 0.0f}, {1, 0.75f, -1.0f}, {-1, 0.75f, -1.0f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(Playable_SetInputWeightInternal(mixer, c.port, c.weight)) << c.port << " " << c.weight;
+        EXPECT_EQ(Playable_GetInputWeightInternal(mixer, c.port), c.read) << c.port << " " << c.weight;
+    }
+    EXPECT_EQ(Playable_GetInputWeightInternal(mixer, 0), 0.0f);
+    Playable_Dispose(input, nullptr);
+    Playable_Dispose(mixer, nullptr);
+}
+
+// Every body that needs the node raises "GetRef" for a released playable;
+// the disconnecting and releasing bodies take it as nothing to do.
+TEST_F(PlayableApiTest, TheBodiesOfAReleasedPlayableRaiseGetRefAndDisconnectingItDoesNothing)
+{
+    Playable* released = Make();
+    Playable* live = Make();
+    Playable_Dispose(released, nullptr);
+    const std::string getRef = "NullReferenceException: GetRef";
+    const std::vector<std::pair<const char*, std::function<void()>>> needsNode = {
+        {"get_time", [&] { Playable_get_time(released, nullptr); }},
+        {"set_time", [&] { Playable_set_time(released, 1.0, nullptr); }},
+        {"get_state", [&] { Playable_get_state(released, nullptr); }},
+        {"get_inputCount", [&] { Playable_get_inputCount(released, nullptr); }},
+        {"get_outputCount", [&] { Playable_get_outputCount(released, nullptr); }},
+        {"GetInput", [&] { Playable_GetInput(released, 0, nullptr); }},
+        {"GetOutputs", [&] { Playable_GetOutputs(released, nullptr); }},
+        {"ClearInputs", [&] { Playable_ClearInputs(released, nullptr); }},
+        {"GetUniqueIDInternal", [&] { Playable_GetUniqueIDInternal(released, nullptr); }},
+        {"GetInputWeightInternal", [&] { Playable_GetInputWeightInternal(released, 0); }},
+        {"SetInputWeightInternal", [&] { Playable_SetInputWeightInternal(released, 0, 1.0f); }},
+    };
+    for (const auto& [name, call] : needsNode)
+        EXPECT_EQ(ManagedExceptionRaisedBy(call), getRef) << name;
+
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_DisconnectInternal(released, 0); }), "");
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_DisconnectInternal(released, -4); }), "")
+        << "no node, so no port to refuse";
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ReleaseEnginePlayable(released); }), "");
+    EXPECT_EQ(Playable_get_inputCount(live, nullptr), 0) << "the live playable is untouched";
+    Playable_Dispose(live, nullptr);
 }
 }
 }

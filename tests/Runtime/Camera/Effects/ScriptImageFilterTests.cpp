@@ -5,6 +5,9 @@
 // rendered on request still runs the scripts' "OnRenderObject".
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -58,6 +61,24 @@ TEST_F(ScriptImageFilterTest, TheMethodsAttributesChooseTheListAndTheToneMapping
     opaque->SetEnabled(false);
     EXPECT_TRUE(filters.opaqueFilters.empty());
     EXPECT_EQ(filters.finalFilters.size(), 2u);
+}
+
+// A filter that runs before the script's queued Start call runs Start
+// first, once.
+TEST_F(ScriptImageFilterTest, AFilterRunsTheScriptsStartBeforeItsFirstOnRenderImage)
+{
+    Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
+    RenderScriptEvents().clear();
+    MonoBehaviour* filter = AddScriptComponent(camera->GetGameObject(), StartRenderTestScripts().startingImageFilter);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(RenderScriptEvents().empty()) << "Start waits for the queued call";
+    const ImageFilters& filters = GetImageFilters(*GetCameraRenderState(*camera).loop);
+    ASSERT_EQ(filters.finalFilters.size(), 1u);
+    const ImageFilter entry = filters.finalFilters[0];
+    entry.function(entry.component, nullptr, nullptr);
+    entry.function(entry.component, nullptr, nullptr);
+    EXPECT_EQ(RenderScriptEvents(), (std::vector<std::string>{"Start", "OnRenderImage", "OnRenderImage"}));
+    RenderScriptEvents().clear();
 }
 
 TEST_F(ScriptImageFilterTest, AScriptWithoutACameraBesideItFiltersNothing)

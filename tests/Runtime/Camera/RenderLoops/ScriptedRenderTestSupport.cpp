@@ -36,7 +36,22 @@ void Filter_OnRenderImage(TestEngineObject*, ZarvikObject* source, ZarvikObject*
         g_RenderImageBody(ScriptingObjectToObject<RenderTexture>(source),
                           ScriptingObjectToObject<RenderTexture>(destination));
 }
+void Starting_Start(TestEngineObject*, const ZarvikMethod*)
+{
+    RenderScriptEvents().push_back("Start");
+}
+
+void Starting_OnRenderImage(TestEngineObject*, ZarvikObject*, ZarvikObject*, const ZarvikMethod*)
+{
+    RenderScriptEvents().push_back("OnRenderImage");
+}
 } // namespace
+
+std::vector<std::string>& RenderScriptEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
 
 const RenderTestScripts& StartRenderTestScripts()
 {
@@ -67,6 +82,12 @@ const RenderTestScripts& StartRenderTestScripts()
         made.imageFilter = filter("ImageFilterScript", nullptr);
         made.opaqueImageFilter = filter("OpaqueImageFilterScript", attribute("ImageEffectOpaque"));
         made.toLDRImageFilter = filter("ToneMappingImageFilterScript", attribute("ImageEffectTransformsToLDR"));
+        made.startingImageFilter =
+            zarvik::ClassDef<TestEngineObject>(image, "", "StartingImageFilterScript", engine.monoBehaviour)
+                .method<&Script_ctor>(".ctor")
+                .method<&Starting_Start>("Start")
+                .method<&Starting_OnRenderImage>("OnRenderImage")
+                .done();
         TestEngineObject::zarvik_class = engine.object;
         return made;
     }();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Runtime/Objects/GameObject.h"
 #include "platform/zarvik/Zarvik.h"
@@ -20,6 +22,9 @@ struct RenderTestScripts
     // "ImageEffectTransformsToLDR".
     ZarvikClass* opaqueImageFilter;
     ZarvikClass* toLDRImageFilter;
+    // A plain image filter with "Start"; both methods note their calls in
+    // RenderScriptEvents().
+    ZarvikClass* startingImageFilter;
 };
 
 // Defines the classes once and starts scripting with them.
@@ -35,3 +40,6 @@ int32_t LastRenderObjectCameraID(MonoBehaviour& counter);
 // What every image-filter script's "OnRenderImage" runs; null: nothing.
 typedef void (*RenderImageBody)(RenderTexture* source, RenderTexture* destination);
 void SetRenderImageBody(RenderImageBody body);
+
+// The calls the starting image filter noted, oldest first.
+std::vector<std::string>& RenderScriptEvents();

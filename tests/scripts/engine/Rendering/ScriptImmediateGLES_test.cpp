@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/GUITexture.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -73,14 +74,16 @@ Texture2D* g_Checker = nullptr;
 Texture2D* g_Stripes = nullptr;
 
 // The second script's handler: the checker's whole into the middle, its
-// bottom-right texel alone into the top-right corner, and a draw without a
-// material, which draws nothing.
+// bottom-right texel alone into the top-right corner, a draw without a
+// material, which takes the default GUI texture material, and one without
+// a texture, which is reported and draws nothing.
 void TexturePainter_OnPostRender(ZarvikObject*, Camera*, const ZarvikMethod*)
 {
     Graphics_DrawTexture(nullptr, Rect{-1, -1, 2, 2}, g_Checker, g_Tinted, nullptr);
     Graphics_DrawTextureColor(nullptr, Rect{1.25f, 1.25f, 0.5f, 0.5f}, g_Checker, Rect{0.5f, 0, 0.5f, 0.5f}, 0, 0, 0, 0,
                               Color{1, 1, 1, 1}, g_Tinted, nullptr);
     Graphics_DrawTexture(nullptr, Rect{-2, 1, 1, 1}, g_Checker, nullptr, nullptr);
+    Graphics_DrawTexture(nullptr, Rect{1, -2, 1, 1}, nullptr, g_Tinted, nullptr);
     // In pixels (a world unit is 16): the stripes stretched over 24 with
     // borders of one pixel left and right, which stay one texel wide.
     GL_PushMatrix(nullptr, nullptr);
@@ -293,7 +296,7 @@ TEST_F(ScriptImmediateTest, ClearClearsOnlyTheViewport)
     EXPECT_EQ(int(outside.g), 255) << "right of the viewport";
 }
 
-TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMaterialAndNeedsAMaterial)
+TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMaterialOrTheDefaultOne)
 {
     const ShaderAssetBuilder programs = DrawnMeshScene::ShaderPrograms();
     MakeShader(DrawnMeshScene::ShaderText(), &programs);
@@ -338,10 +341,12 @@ TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMat
     Camera_set_targetTexture(camera, target, nullptr);
     GetCameraStatics().onPostRender = reinterpret_cast<CameraCallback*>(
         zarvik::NewDelegate(CameraCallback::zarvik_class, nullptr, TexturePainterMethod()));
+    Kovex::Material* keptDefault = GetGUITextureMaterial();
+    SetGUITextureMaterial(static_cast<Kovex::Material*>(ScriptingWrapperGetCachedPtr(g_Tinted)));
     LogCapture log;
     Camera_Render(camera, nullptr);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{
-                              "Graphics.DrawTexture needs a material: the engine has no GUI texture shader"}));
+    SetGUITextureMaterial(keptDefault);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"DrawGUITexture: texture is null"}));
 
     RenderTexture_set_active(nullptr, target, nullptr);
     Texture2D* readBack = New<Texture2D>();
@@ -370,7 +375,9 @@ TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMat
     expect(24, 40, 255, 255, 255, "bottom-left texel at the rectangle's bottom");
     expect(40, 40, 0, 255, 0, "bottom-right texel");
     expect(56, 56, 0, 255, 0, "the source rectangle of the bottom-right texel alone");
-    expect(8, 56, 0, 0, 0, "nothing drawn without a material");
+    expect(4, 60, 255, 255, 255, "the default material's bottom-left texel");
+    expect(12, 52, 255, 0, 0, "the default material's top-right texel");
+    expect(56, 8, 0, 0, 0, "nothing drawn without a texture");
     expect(8, 30, 0, 0, 0, "background");
     // The borders: one pixel of the edge columns each side, the middle
     // stretched (without borders the red column would be six pixels wide).

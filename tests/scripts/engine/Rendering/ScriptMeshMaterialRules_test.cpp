@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "scripts/engine/Immediate.h"
@@ -329,5 +334,116 @@ TEST_F(ScriptMeshMaterialRulesTest, TheFirstMaterialReadMakesTheRenderersOwnCopy
     Keep(again);
     EXPECT_NE(again, shared);
     EXPECT_NE(again, own);
+}
+}
+
+namespace KovexEngine
+{
+// The scripts' colour space is the player settings' desired one, asked
+// afresh on every read: linear only where the device renders linear. The
+// engine's own colour-space state stays as the engine last set it.
+TEST_F(ScriptMeshMaterialRulesTest, TheActiveColourSpaceIsThePlayerSettingsDesiredOne)
+{
+    PlayerSettings* kept = GetPlayerSettingsPtr();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool keptLinear = caps.hasLinearRendering;
+    auto* settings = static_cast<PlayerSettings*>(
+        ::Object::Produce(PlayerSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    settings->Reset();
+    SetGlobalManager(kPlayerSettings, settings);
+
+    struct Case
+    {
+        int stored;
+        bool deviceLinear;
+        int expected;
+    };
+    for (const Case& c : {Case{1, true, 1}, Case{1, false, 0}, Case{0, true, 0}, Case{0, false, 0}})
+    {
+        settings->m_ActiveColorSpace = c.stored;
+        caps.hasLinearRendering = c.deviceLinear;
+        EXPECT_EQ(QualitySettings_get_activeColorSpace(nullptr, nullptr), c.expected)
+            << "stored " << c.stored << ", linear device " << c.deviceLinear;
+    }
+
+    settings->m_ActiveColorSpace = 1;
+    caps.hasLinearRendering = true;
+    ASSERT_EQ(GetActiveColorSpace(), 1);
+    settings->m_ActiveColorSpace = 0;
+    EXPECT_EQ(QualitySettings_get_activeColorSpace(nullptr, nullptr), 0);
+    EXPECT_EQ(GetCachedActiveColorSpace(), 1) << "a script's read is no change of the engine's colour space";
+
+    // Without player settings the scripts read gamma, never an invalid space.
+    SetGlobalManager(kPlayerSettings, nullptr);
+    EXPECT_EQ(QualitySettings_get_activeColorSpace(nullptr, nullptr), 0);
+
+    SetGlobalManager(kPlayerSettings, kept);
+    caps.hasLinearRendering = keptLinear;
+    GetActiveColorSpace();
+    DestroySingleObject(settings);
+}
+}
+
+namespace KovexEngine
+{
+class ScriptShaderLevelsTest : public ScriptMeshMaterialRulesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptMeshMaterialRulesTest::SetUp();
+        keptLOD = ::Shader::GetGlobalMaximumLOD();
+        const std::string pass = TestPassText(0, nullptr, "");
+        native = MakeShader(TestShaderText("Test/TwoLevels", "Geometry", "",
+                                           " LOD 300\n" + pass + pass + "}\nSubShader {\n LOD 100\n" + pass),
+                            &programs);
+        material = New<Material>();
+        Material_ctor_shader(material, static_cast<Shader*>(GetOrCreateScriptingWrapper(native)), nullptr);
+        Keep(material);
+    }
+    void TearDown() override
+    {
+        ::Shader::SetGlobalMaximumLOD(keptLOD);
+        ScriptMeshMaterialRulesTest::TearDown();
+    }
+
+    const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {}, {}}});
+    int keptLOD = 0;
+    ::Shader* native = nullptr;
+    Material* material = nullptr;
+};
+
+// A script's level of detail makes every loaded shader choose its
+// sub-shader again.
+TEST_F(ScriptShaderLevelsTest, TheScriptsLevelOfDetailMakesLoadedShadersChooseTheirSubShaderAgain)
+{
+    ASSERT_EQ(native->GetActiveSubShaderIndex(), 0);
+    Shader_set_globalMaximumLOD(nullptr, 200, nullptr);
+    EXPECT_EQ(::Shader::GetGlobalMaximumLOD(), 200);
+    EXPECT_EQ(native->GetActiveSubShaderIndex(), 1) << "the level of 300 is above the script's 200";
+    Shader_set_globalMaximumLOD(nullptr, 200, nullptr);
+    EXPECT_EQ(native->GetActiveSubShaderIndex(), 1);
+    Shader_set_globalMaximumLOD(nullptr, 300, nullptr);
+    EXPECT_EQ(native->GetActiveSubShaderIndex(), 0);
+}
+
+// SetPass counts the passes of the sub-shader the shader chose.
+TEST_F(ScriptShaderLevelsTest, SetPassCountsThePassesOfTheChosenSubShader)
+{
+    const std::string name = static_cast<Kovex::Material*>(ScriptingWrapperGetCachedPtr(material))->GetName();
+    ::Shader::SetGlobalMaximumLOD(200);
+    ASSERT_EQ(native->GetActiveSubShaderIndex(), 1);
+    LogCapture log;
+    EXPECT_TRUE(Material_SetPass(material, 0, nullptr));
+    EXPECT_FALSE(Material_SetPass(material, 1, nullptr)) << "the chosen sub-shader has one pass";
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Trying to access pass 1, but material '" + name +
+                                                    "' subshader (0) has only 1 valid passes."}));
+
+    ::Shader::SetGlobalMaximumLOD(300);
+    ASSERT_EQ(native->GetActiveSubShaderIndex(), 0);
+    EXPECT_TRUE(Material_SetPass(material, 1, nullptr));
+    EXPECT_FALSE(Material_SetPass(material, 2, nullptr));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Trying to access pass 2, but material '" + name +
+                                                    "' subshader (0) has only 2 valid passes."}));
 }
 }

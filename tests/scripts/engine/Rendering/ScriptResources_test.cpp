@@ -158,7 +158,7 @@ TEST_F(ScriptResourcesTest, EveryObjectOfTheTypeIsFoundHiddenOnesToo)
         EXPECT_NE(zarvik::ArrayAt<ZarvikObject*>(meshes, int64_t(i)), shown) << "a texture is no mesh";
 }
 
-TEST_F(ScriptResourcesTest, UnloadAssetRefusesComponentsAndKeepsWhatNoFileCanLoadAgain)
+TEST_F(ScriptResourcesTest, UnloadAssetRefusesComponentsAndDestroysAnAssetAtOnce)
 {
     ::Camera* camera = Get<::Camera>(MakeGameObject({"Camera"}));
     auto* wrapper = static_cast<Object*>(GetOrCreateScriptingWrapper(camera));
@@ -168,11 +168,13 @@ TEST_F(ScriptResourcesTest, UnloadAssetRefusesComponentsAndKeepsWhatNoFileCanLoa
                                                     "used on GameObject's / Components or AssetBundles"}));
     EXPECT_NE(ScriptingWrapperGetCachedPtr(wrapper), nullptr);
 
+    // An asset a script made goes at once, as one loaded from a file does.
     Texture2D* texture = NewTexture();
     const int32_t id = Native(texture)->GetInstanceID();
     Resources_UnloadAsset(nullptr, texture, nullptr);
     EXPECT_TRUE(log.Empty());
-    EXPECT_NE(InstanceIDToObject(id), nullptr) << "made by a script, not loaded from a file";
+    EXPECT_EQ(InstanceIDToObject(id), nullptr) << "made by a script, destroyed all the same";
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(texture), nullptr);
     Resources_UnloadAsset(nullptr, nullptr, nullptr);
     EXPECT_TRUE(log.Empty());
 }

@@ -162,6 +162,33 @@ TEST_F(ScriptSpriteTextAssetTest, ATextAssetsTextIsItsCharactersAndItsBytesAreIt
         EXPECT_EQ(zarvik::ArrayAt<uint8_t>(bytes, int64_t(i)), uint8_t(utf8[i])) << "byte " << i;
 }
 
+// The text is read up to its first NUL byte; the bytes are all of them.
+TEST_F(ScriptSpriteTextAssetTest, ATextAssetsTextEndsAtItsFirstNulWhileItsBytesGoOn)
+{
+    ZarvikObject* wrapper = nullptr;
+    ::TextAsset& native = Make<::TextAsset>(wrapper);
+    auto* asset = reinterpret_cast<TextAsset*>(wrapper);
+    struct Case
+    {
+        std::string stored;
+        int characters;
+    };
+    const Case cases[] = {
+        {std::string("ab\0cd", 5), 2},
+        {std::string("\0tail", 5), 0},
+        {std::string("caf\xc3\xa9\0\0", 7), 4},
+        {std::string("no nul"), 6},
+    };
+    for (const Case& c : cases)
+    {
+        native.SetScript(EngineString(c.stored.data(), c.stored.size()), false);
+        ZarvikString* text = TextAsset_get_text(asset, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(zarvik_string_length(text), c.characters) << c.characters;
+        EXPECT_EQ(zarvik_array_length(TextAsset_get_bytes(asset, nullptr)), c.stored.size()) << c.characters;
+    }
+}
+
 TEST_F(ScriptSpriteTextAssetTest, ALightsColourIsReadAndSetThroughTheEngineLight)
 {
     ::Light* native = Get<::Light>(MakeGameObject({"Light"}));

@@ -224,17 +224,18 @@ void ReferenceFieldCommand(const SerializationCommandArgs& args, SerializationCo
     ScriptObjectReference reference;
     if (slot != nullptr)
         reference.instanceID = ScriptingWrapperGetInstanceID(*slot);
-    const int32_t before = reference.instanceID;
     transfer.TransferWithTypeString(reference, args.accessor.name, args.referenceTypeName,
                                     static_cast<uint32_t>(args.accessor.metaFlags));
-    if (slot == nullptr || !WritesBack(transfer))
+    if (slot == nullptr)
         return;
     if constexpr (kIsRemap<T>)
     {
-        if (reference.instanceID != before)
-            *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
+        // Also without write-back, and for an unchanged ID: the field holds
+        // the managed object its engine object answers with now (none when
+        // that object is gone).
+        *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
     }
-    else if (ValueWasRead(transfer))
+    else if (WritesBack(transfer) && ValueWasRead(transfer))
     {
         *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
         if (*slot == nullptr && context.instance.isObject)
@@ -403,7 +404,8 @@ void ReferenceElementsCommand(const SerializationCommandArgs& args, Serializatio
             transfer.TransferPPtrArray(values, args.accessor.name, metaFlags);
         else
             transfer.Transfer(values, args.accessor.name, metaFlags);
-        const bool store = kIsRemap<T> ? WritesBack(transfer) : T::kIsReading && ValueWasRead(transfer);
+        // A remap assigns every element, as it does a single field.
+        const bool store = kIsRemap<T> || (T::kIsReading && ValueWasRead(transfer));
         if (!store)
             return;
         const int32_t count = static_cast<int32_t>(values.size());

@@ -1244,3 +1244,32 @@ TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
     EXPECT_EQ(o->item->icon, reinterpret_cast<SfTexture*>(moved[0]));
     EXPECT_EQ(scripting_array_get_element(o->textures, 1), moved[2]);
 }
+
+// A remap hands every reference field and element back the managed object
+// of its ID, whether or not it writes back: a field left holding a wrapper
+// the engine object no longer answers with takes the object's own one.
+TEST(ScriptFieldSerialization, RemapAssignsTheManagedObjectOfEveryIDAlsoWithoutWriteBack)
+{
+    const SfImage& image = Image();
+    for (bool writeBack : {false, true})
+    {
+        SfEverything* o = FilledEverything();
+        SfTexture* staleField = Texture(131);
+        SfTexture* staleElement = Texture(132);
+        o->texture = staleField;
+        scripting_array_set_element(o->textures, 1, staleElement);
+        // New wrappers for the same engine objects: the old ones are unbound.
+        SfTexture* field = Texture(131);
+        SfTexture* element = Texture(132);
+        ASSERT_NE(field, staleField);
+
+        RecordingFunctor same(0);
+        PPtrRemapTransfer remap(0, &same, writeBack);
+        Managed walked{o, image.everything};
+        walked.Transfer(remap);
+        EXPECT_EQ(same.seen, (std::vector<int32_t>{21, 0, 0, 131, 0, 132})) << writeBack;
+        EXPECT_EQ(o->texture, field) << writeBack;
+        EXPECT_EQ(scripting_array_get_element(o->textures, 0), nullptr) << writeBack;
+        EXPECT_EQ(scripting_array_get_element(o->textures, 1), element) << writeBack;
+    }
+}

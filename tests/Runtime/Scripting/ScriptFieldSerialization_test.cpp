@@ -209,6 +209,14 @@ struct SfLabelsOld : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// An array of an enum whose underlying type no body takes.
+struct SfWideHolder : SfBehaviour
+{
+    ZarvikArray* wides;
+    int32_t kept;
+    static inline ZarvikClass* zarvik_class;
+};
+
 // Records that store no bytes, in arrays nested in an array.
 struct SfEmpty : ZarvikObject
 {
@@ -238,6 +246,7 @@ struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
     ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder, *tinted;
+    ZarvikClass* wideHolder;
     CoreScriptingClasses classes;
 };
 
@@ -409,6 +418,12 @@ const SfImage& Image()
                              .field("first", &SfLabelsOld::first)
                              .field("second", &SfLabelsOld::second)
                              .done();
+
+        made.wideHolder = zarvik::ClassDef<SfWideHolder>(game, "Game", "WideHolder", made.behaviour)
+                              .field("wides", &SfWideHolder::wides)
+                              .field("kept", &SfWideHolder::kept)
+                              .done();
+        Retype(made.wideHolder, "wides", ArrayOf(made.wide));
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
         ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
@@ -767,6 +782,23 @@ TEST(ScriptFieldSerialization, CommandListShapes)
     for (const Case& c : cases)
         EXPECT_EQ(Shape(c.klass, c.key), c.shape) << scripting_class_get_name(c.klass) << " key " << c.key;
     EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
+}
+
+// The element switch names the enum itself, not the array type holding it.
+TEST(ScriptFieldSerialization, AnArrayOfAnUnsupportedEnumIsLeftOutNamingTheEnum)
+{
+    const SfImage& image = Image();
+    LogCapture log;
+    for (SerializationCommandKey key : {0x0003, 0x0001, 0x0002, 0x0005, 0x0006, 0x0107})
+    {
+        const std::vector<std::string> kept = key == 0x0107 ? std::vector<std::string>{}
+                                              : key == 0x0001 || key == 0x0002
+                                                  ? std::vector<std::string>{"plain/1", "field kept"}
+                                                  : std::vector<std::string>{"field kept"};
+        EXPECT_EQ(Shape(image.wideHolder, key), kept) << key;
+    }
+    EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wides' in class 'WideHolder'"), 6u);
+    EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide[]'"), 0u);
 }
 
 TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIsLeftOut)

@@ -217,6 +217,27 @@ struct SfWideHolder : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// A reference and an engine value whose declared types changed since the
+// data were stored.
+struct SfTexture2D : SfTexture
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfRetypedOld : SfBehaviour
+{
+    SfTexture2D* texture;
+    SfVector2 offset;
+    ZarvikArray* offsets;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfRetypedNew : SfBehaviour
+{
+    SfTexture* texture;
+    SfVector3 offset;
+    ZarvikArray* offsets;
+    static inline ZarvikClass* zarvik_class;
+};
+
 // Records that store no bytes, in arrays nested in an array.
 struct SfEmpty : ZarvikObject
 {
@@ -246,7 +267,7 @@ struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
     ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder, *tinted;
-    ZarvikClass* wideHolder;
+    ZarvikClass *wideHolder, *retypedOld, *retypedNew;
     CoreScriptingClasses classes;
 };
 
@@ -424,6 +445,20 @@ const SfImage& Image()
                               .field("kept", &SfWideHolder::kept)
                               .done();
         Retype(made.wideHolder, "wides", ArrayOf(made.wide));
+
+        zarvik::ClassDef<SfTexture2D>(game, "", "Texture2D", made.texture).done();
+        made.retypedOld = zarvik::ClassDef<SfRetypedOld>(game, "Game", "RetypedOld", made.behaviour)
+                              .field("texture", &SfRetypedOld::texture)
+                              .field("offset", &SfRetypedOld::offset)
+                              .field("offsets", &SfRetypedOld::offsets)
+                              .done();
+        Retype(made.retypedOld, "offsets", ArrayOf(vector2));
+        made.retypedNew = zarvik::ClassDef<SfRetypedNew>(game, "Game", "RetypedNew", made.behaviour)
+                              .field("texture", &SfRetypedNew::texture)
+                              .field("offset", &SfRetypedNew::offset)
+                              .field("offsets", &SfRetypedNew::offsets)
+                              .done();
+        Retype(made.retypedNew, "offsets", ArrayOf(vector3));
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
         ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
@@ -981,6 +1016,41 @@ TEST(ScriptFieldSerialization, AStringStoredAsAnotherTypeReadsAsEmptyNotAsTheStr
     // No conversion leads from "int" to "string": the field is found, and
     // read as the empty string.
     EXPECT_EQ(Text(now->second), "");
+}
+
+// A stored reference or engine value is read whatever type its node names:
+// the reference by its halves, the value by its children's names (a child
+// missing from the stored one keeps its value).
+TEST(ScriptFieldSerialization, SafeReadTakesReferencesAndEngineValuesStoredUnderAnotherType)
+{
+    const SfImage& image = Image();
+    auto* old = reinterpret_cast<SfRetypedOld*>(zarvik_object_new(image.retypedOld));
+    SfTexture* referenced = Texture(151);
+    old->texture = reinterpret_cast<SfTexture2D*>(referenced); // only its ID is written
+    old->offset = SfVector2{1.5f, 2.5f};
+    old->offsets = MakeArray<SfVector2>(SfVector2::zarvik_class, {{1.0f, 2.0f}, {3.0f, 4.0f}});
+    Managed stored{old, image.retypedOld};
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    auto* now = reinterpret_cast<SfRetypedNew*>(zarvik_object_new(image.retypedNew));
+    now->offset = SfVector3{9.0f, 9.0f, 7.0f};
+    Managed into{now, image.retypedNew};
+    SafeRead(into, tree, bytes);
+    EXPECT_EQ(now->texture, referenced);
+    EXPECT_EQ(now->offset.x, 1.5f);
+    EXPECT_EQ(now->offset.y, 2.5f);
+    EXPECT_EQ(now->offset.z, 7.0f);
+    // The elements' stored type differs too; a new array's "z" stays zero.
+    ASSERT_NE(now->offsets, nullptr);
+    const std::vector<SfVector3> offsets = Elements<SfVector3>(now->offsets);
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[0].x, 1.0f);
+    EXPECT_EQ(offsets[0].y, 2.0f);
+    EXPECT_EQ(offsets[0].z, 0.0f);
+    EXPECT_EQ(offsets[1].x, 3.0f);
+    EXPECT_EQ(offsets[1].y, 4.0f);
 }
 
 namespace

@@ -534,3 +534,25 @@ TEST_F(ScriptFieldWrappedTypes, RemapVisitsOnlyStyleReferencesAndFillsNullStyles
     EXPECT_EQ(holder->style->Native()->font, 1200);
     EXPECT_EQ(looking.seen.size(), 18u);
 }
+
+// Without write-back the references stay, but the styles are still copied
+// back and told they were read: a null style field or element gets a new
+// default style.
+TEST_F(ScriptFieldWrappedTypes, ARemapWithoutWriteBackStillFillsNullStylesAndRunsTheirAfterReadStep)
+{
+    const WtImage& image = WtImageOf();
+    WtHolder* holder = NewHolder();
+    holder->styles = NewWrapperArray<GUIStyle>({NewWrapper(SampleStyle()), nullptr});
+    const int before = g_AfterDeserializeCalls;
+    RecordingFunctor looking(1000);
+    PPtrRemapTransfer collect(0, &looking, false);
+    Managed walked{holder, image.holder};
+    walked.Transfer(collect);
+    EXPECT_EQ(looking.seen.size(), 27u);
+    ASSERT_NE(holder->style, nullptr);
+    EXPECT_EQ(*holder->style->Native(), GUIStyle());
+    EXPECT_EQ(ElementOf<GUIStyle>(holder->styles, 0)->Native()->font, 200);
+    ASSERT_NE(ElementOf<GUIStyle>(holder->styles, 1), nullptr);
+    EXPECT_EQ(*ElementOf<GUIStyle>(holder->styles, 1)->Native(), GUIStyle());
+    EXPECT_EQ(g_AfterDeserializeCalls - before, 3);
+}

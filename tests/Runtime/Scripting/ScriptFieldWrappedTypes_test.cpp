@@ -230,6 +230,77 @@ struct WtStyleHolder
     }
 };
 
+// A style stored by an older layout: the same items, but the records among
+// them (states, their background and colour, offsets, font, content
+// offset) under other type names.
+struct WtOlderTextureTag
+{
+    static constexpr const char* kTypeString = "PPtr<$Texture>";
+};
+struct WtOlderFontTag
+{
+    static constexpr const char* kTypeString = "PPtr<$Font>";
+};
+struct WtOlderState
+{
+    GUIStyleState& state;
+    static const char* GetTypeString() { return "StyleState"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferGUIStyleReference<WtOlderTextureTag>(state.background, "m_Background", transfer);
+        transfer.TransferWithTypeString(state.textColor, "m_TextColor", "Color");
+    }
+};
+struct WtOlderStyle
+{
+    GUIStyle& style;
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kStates[] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                              "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        transfer.Transfer(style.name, "m_Name");
+        transfer.Align();
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        {
+            WtOlderState state{style.states[i]};
+            transfer.Transfer(state, kStates[i]);
+        }
+        transfer.TransferWithTypeString(style.border, "m_Border", "Offsets");
+        transfer.TransferWithTypeString(style.margin, "m_Margin", "Offsets");
+        transfer.TransferWithTypeString(style.padding, "m_Padding", "Offsets");
+        transfer.TransferWithTypeString(style.overflow, "m_Overflow", "Offsets");
+        TransferGUIStyleReference<WtOlderFontTag>(style.font, "m_Font", transfer);
+        transfer.Transfer(style.fontSize, "m_FontSize");
+        transfer.Transfer(style.fontStyle, "m_FontStyle");
+        transfer.Transfer(style.alignment, "m_Alignment");
+        transfer.Transfer(style.wordWrap, "m_WordWrap");
+        transfer.Transfer(style.richText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(style.textClipping, "m_TextClipping");
+        transfer.Transfer(style.imagePosition, "m_ImagePosition");
+        transfer.TransferWithTypeString(style.contentOffset, "m_ContentOffset", "Vector2");
+        transfer.Transfer(style.fixedWidth, "m_FixedWidth");
+        transfer.Transfer(style.fixedHeight, "m_FixedHeight");
+        transfer.Transfer(style.stretchWidth, "m_StretchWidth");
+        transfer.Transfer(style.stretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};
+struct WtOlderStyleHolder
+{
+    GUIStyle style;
+    static const char* GetTypeString() { return "Holder"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        WtOlderStyle older{style};
+        transfer.Transfer(older, "style");
+    }
+};
+
 // The holder's fields as native records, in the same order.
 struct WtNativeMirror
 {
@@ -339,6 +410,20 @@ TEST(GUIStyleLayout, TypeTreeNodes)
                                                                 {2, "float", "g", 4, kMetaFlowStyle},
                                                                 {2, "float", "b", 4, kMetaFlowStyle},
                                                                 {2, "float", "a", 4, kMetaFlowStyle}}));
+}
+
+// A safe read of a style takes its records whatever type their stored nodes
+// name, so a style of an older layout reads back whole.
+TEST(GUIStyleLayout, SafeReadTakesTheRecordsOfAStyleStoredUnderOtherTypeNames)
+{
+    WtOlderStyleHolder older{SampleStyle()};
+    const dynamic_array<uint8_t> bytes = WriteStream(older);
+    ASSERT_EQ(bytes.size(), WriteStream(older.style).size());
+    TypeTree tree;
+    BuildTypeTree(older, tree);
+    WtStyleHolder back;
+    SafeRead(back, tree, bytes);
+    EXPECT_EQ(back.style, older.style);
 }
 
 TEST_F(ScriptFieldWrappedTypes, NullFieldsWriteDefaultRecordsAndReadIntoNewWrappers)

@@ -301,6 +301,34 @@ struct WtOlderStyleHolder
     }
 };
 
+// Offsets stored by an older layout: the field and the array's elements
+// under another type name.
+struct WtOlderOffset
+{
+    RectOffset offset;
+    static const char* GetTypeString() { return "Offsets"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset.left, "m_Left");
+        transfer.Transfer(offset.right, "m_Right");
+        transfer.Transfer(offset.top, "m_Top");
+        transfer.Transfer(offset.bottom, "m_Bottom");
+    }
+};
+struct WtOlderOffsets
+{
+    WtOlderOffset offset;
+    dynamic_array<WtOlderOffset> offsets;
+    static const char* GetTypeString() { return "Holder"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset, "offset");
+        transfer.TransferWithTypeString(offsets, "offsets", "Offsets");
+    }
+};
+
 // The holder's fields as native records, in the same order.
 struct WtNativeMirror
 {
@@ -424,6 +452,33 @@ TEST(GUIStyleLayout, SafeReadTakesTheRecordsOfAStyleStoredUnderOtherTypeNames)
     WtStyleHolder back;
     SafeRead(back, tree, bytes);
     EXPECT_EQ(back.style, older.style);
+}
+
+// A safe read takes a RectOffset field, an array of them and its elements
+// whatever type their stored nodes name.
+TEST_F(ScriptFieldWrappedTypes, SafeReadTakesOffsetsStoredUnderAnotherTypeName)
+{
+    const WtImage& image = WtImageOf();
+    WtOlderOffsets older;
+    older.offset.offset = RectOffset{9, 8, 7, 6};
+    older.offsets.push_back(WtOlderOffset{RectOffset{1, 2, 3, 4}});
+    older.offsets.push_back(WtOlderOffset{RectOffset{-1, -2, -3, -4}});
+    const dynamic_array<uint8_t> bytes = WriteStream(older);
+    TypeTree tree;
+    BuildTypeTree(older, tree);
+
+    WtHolder* read = NewHolder();
+    Managed into{read, image.holder};
+    SafeRead(into, tree, bytes);
+    ASSERT_NE(read->offset, nullptr);
+    EXPECT_EQ(*read->offset->Native(), (RectOffset{9, 8, 7, 6}));
+    ASSERT_NE(read->offsets, nullptr);
+    ASSERT_EQ(scripting_array_length(read->offsets), 2u);
+    EXPECT_EQ(*ElementOf<RectOffset>(read->offsets, 0)->Native(), (RectOffset{1, 2, 3, 4}));
+    EXPECT_EQ(*ElementOf<RectOffset>(read->offsets, 1)->Native(), (RectOffset{-1, -2, -3, -4}));
+    // Not stored: left as they were.
+    EXPECT_EQ(read->curve, nullptr);
+    EXPECT_EQ(read->styles, nullptr);
 }
 
 TEST_F(ScriptFieldWrappedTypes, NullFieldsWriteDefaultRecordsAndReadIntoNewWrappers)

@@ -33,13 +33,26 @@ struct SerializeTraits<GUIStyleReference<Tag>> : SerializeTraitsPPtr<GUIStyleRef
 {
 };
 
+// A record of a style (a state, its background and colour, an offset, the
+// font, the content offset): a safe read takes it whatever type its stored
+// node names and reads its members by name.
+template <class T, class TransferFunction>
+void TransferGUIStyleRecord(T& data, const char* name, TransferFunction& transfer,
+                            uint32_t metaFlags = kNoTransferMetaFlags)
+{
+    if constexpr (requires { transfer.TransferAnyType(data, name, ""); })
+        transfer.TransferAnyType(data, name, SerializeTraits<T>::GetTypeString());
+    else
+        transfer.Transfer(data, name, metaFlags);
+}
+
 // Transfers the instance ID in id as a reference of the tag's type; reads
 // and remaps store their result back.
 template <class Tag, class TransferFunction>
 void TransferGUIStyleReference(int32_t& id, const char* name, TransferFunction& transfer)
 {
     GUIStyleReference<Tag> reference{id};
-    transfer.Transfer(reference, name);
+    TransferGUIStyleRecord(reference, name, transfer);
     id = reference.instanceID;
 }
 
@@ -65,7 +78,7 @@ struct SerializeTraits<GUIStyleState> : SerializeTraitsValue<28>
     static void Transfer(GUIStyleState& data, TransferFunction& transfer)
     {
         TransferGUIStyleReference<GUIStyleTextureTag>(data.background, "m_Background", transfer);
-        transfer.Transfer(data.textColor, "m_TextColor");
+        TransferGUIStyleRecord(data.textColor, "m_TextColor", transfer);
     }
 };
 
@@ -81,11 +94,11 @@ struct SerializeTraits<GUIStyle> : SerializeTraitsValue<348>
         transfer.Transfer(data.name, "m_Name");
         transfer.Align();
         for (int i = 0; i < GUIStyle::kStateCount; ++i)
-            transfer.Transfer(data.states[i], kStateNames[i]);
-        transfer.Transfer(data.border, "m_Border");
-        transfer.Transfer(data.margin, "m_Margin");
-        transfer.Transfer(data.padding, "m_Padding");
-        transfer.Transfer(data.overflow, "m_Overflow");
+            TransferGUIStyleRecord(data.states[i], kStateNames[i], transfer);
+        TransferGUIStyleRecord(data.border, "m_Border", transfer);
+        TransferGUIStyleRecord(data.margin, "m_Margin", transfer);
+        TransferGUIStyleRecord(data.padding, "m_Padding", transfer);
+        TransferGUIStyleRecord(data.overflow, "m_Overflow", transfer);
         TransferGUIStyleReference<GUIStyleFontTag>(data.font, "m_Font", transfer);
         transfer.Transfer(data.fontSize, "m_FontSize");
         transfer.Transfer(data.fontStyle, "m_FontStyle");
@@ -95,7 +108,7 @@ struct SerializeTraits<GUIStyle> : SerializeTraitsValue<348>
         transfer.Align();
         transfer.Transfer(data.textClipping, "m_TextClipping");
         transfer.Transfer(data.imagePosition, "m_ImagePosition");
-        transfer.Transfer(data.contentOffset, "m_ContentOffset", kMetaFlowStyle);
+        TransferGUIStyleRecord(data.contentOffset, "m_ContentOffset", transfer, kMetaFlowStyle);
         transfer.Transfer(data.fixedWidth, "m_FixedWidth");
         transfer.Transfer(data.fixedHeight, "m_FixedHeight");
         transfer.Transfer(data.stretchWidth, "m_StretchWidth");

@@ -156,7 +156,12 @@ ScriptingFieldPtr GetGenericListSizeField(ScriptingClassPtr klass)
 
 EngineString FormatUnsupportedEnumFieldMessage(ScriptingFieldPtr field)
 {
-    char* type_name = zarvik_type_get_name(zarvik_class_get_type(zarvik_class_from_type(zarvik_field_get_type(field))));
+    return FormatUnsupportedEnumFieldMessage(field, zarvik_class_from_type(zarvik_field_get_type(field)));
+}
+
+EngineString FormatUnsupportedEnumFieldMessage(ScriptingFieldPtr field, ScriptingClassPtr enumClass)
+{
+    char* type_name = zarvik_type_get_name(zarvik_class_get_type(enumClass));
     EngineString message("Unsupported enum type '");
     message += type_name ? type_name : "";
     message += "' used for field '";

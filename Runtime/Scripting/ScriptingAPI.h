@@ -299,6 +299,8 @@ EngineString ScriptingStringToUTF8(ScriptingStringPtr string);
 bool IsGenericListClass(ScriptingClassPtr klass);
 ScriptingFieldPtr GetGenericListSizeField(ScriptingClassPtr klass);
 EngineString FormatUnsupportedEnumFieldMessage(ScriptingFieldPtr field);
+// The same for a field whose enum is not its own type (an array's elements).
+EngineString FormatUnsupportedEnumFieldMessage(ScriptingFieldPtr field, ScriptingClassPtr enumClass);
 
 // An internal call's string argument.
 class ICallString

@@ -111,6 +111,24 @@ public:
         TransferField(data, name, type, false);
     }
 
+    // A field taken whatever type its stored node names (its children are
+    // still looked up by name and type).
+    template <class T>
+    void TransferAnyType(T& data, const char* name, const char* type)
+    {
+        TransferField(data, name, type, true);
+    }
+    // An array field of any stored type, its elements too when asked.
+    template <class Container>
+    void TransferArrayAnyType(Container& container, const char* name, bool elementsOfAnyType)
+    {
+        ConversionFunction* conversion = nullptr;
+        if (BeginTransfer(name, KOVEX_COMMON_STRING("vector"), &conversion, true) == kSafeReadNotFound)
+            return;
+        ReadStoredArray(container, elementsOfAnyType);
+        EndTransfer();
+    }
+
     template <class T>
     void TransferBasicData(T& data)
     {
@@ -133,8 +151,12 @@ public:
     void TransferTypelessData(uint32_t byteCount, void* destination);
     void TransferStreamingInfo(const char* name, StreamingInfo& info);
 
+    // Elements that are references accept any stored reference type.
     template <class Container>
-    void TransferSTLStyleArray(Container& container, uint32_t = kNoTransferMetaFlags);
+    void TransferSTLStyleArray(Container& container, uint32_t = kNoTransferMetaFlags)
+    {
+        ReadStoredArray(container, SerializeTraits<typename SerializeContainer<Container>::Element>::kIsReference);
+    }
 
     // An array of references; the same layout as any container of them.
     template <class Container>
@@ -199,6 +221,9 @@ private:
         EndTransfer();
     }
 
+    template <class Container>
+    void ReadStoredArray(Container& container, bool elementsOfAnyType);
+
     // Moves the fixed-size element record to element i.
     void SelectFixedElement(uint64_t firstElement, int32_t elementSize, size_t i);
 
@@ -227,7 +252,7 @@ private:
 };
 
 template <class Container>
-void SafeReadTransfer::TransferSTLStyleArray(Container& container, uint32_t)
+void SafeReadTransfer::ReadStoredArray(Container& container, bool elementsOfAnyType)
 {
     typedef SerializeContainer<Container> Access;
     typedef typename Access::Element Element;
@@ -254,10 +279,9 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& container, uint32_t)
         return;
     }
 
-    // Elements that are references accept any stored reference type.
     ConversionFunction* conversion = nullptr;
-    const int match = BeginTransfer(KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(), &conversion,
-                                    ElementTraits::kIsReference);
+    const int match =
+        BeginTransfer(KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(), &conversion, elementsOfAnyType);
     if (match == kSafeReadNotFound)
     {
         EndArrayTransfer();
@@ -310,13 +334,12 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& container, uint32_t)
             if constexpr (Access::kContiguous)
             {
                 TransferField(Access::Data(container)[i], KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(),
-                              ElementTraits::kIsReference);
+                              elementsOfAnyType);
             }
             else
             {
                 Element element{};
-                TransferField(element, KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(),
-                              ElementTraits::kIsReference);
+                TransferField(element, KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(), elementsOfAnyType);
                 Access::Insert(container, std::move(element));
             }
         }

@@ -81,14 +81,41 @@ void ReadPlainBytes(T& transfer, uint8_t* value, size_t size, size_t wordSize)
     }
 }
 
+// A safe read takes an engine value or a reference whatever type its stored
+// node names, and so an array, with elements of those kinds; numbers and
+// strings are looked up by their types and converted.
+template <class V>
+constexpr bool kSafeReadsAnyType = !std::is_arithmetic_v<V> && !std::is_same_v<V, EngineString>;
+
+template <class T, class V>
+void TransferScriptReference(T& transfer, V& reference, const char* name, const char* type, uint32_t metaFlags)
+{
+    if constexpr (kIsSafeRead<T>)
+        transfer.TransferAnyType(reference, name, type);
+    else
+        transfer.TransferWithTypeString(reference, name, type, metaFlags);
+}
+
+template <class T, class Container>
+void TransferScriptArray(T& transfer, Container& values, const char* name, uint32_t metaFlags)
+{
+    if constexpr (kIsSafeRead<T>)
+        transfer.TransferArrayAnyType(values, name, kSafeReadsAnyType<typename SerializeContainer<Container>::Element>);
+    else
+        transfer.Transfer(values, name, metaFlags);
+}
+
 template <class T, class V, bool kAlign>
 void ValueFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
     T& transfer = *static_cast<T*>(context.transfer);
     V temporary{};
     V* value = reinterpret_cast<V*>(FieldAddress(context.instance, args.accessor.offset));
-    transfer.Transfer(value != nullptr ? *value : temporary, args.accessor.name,
-                      static_cast<uint32_t>(args.accessor.metaFlags));
+    V& target = value != nullptr ? *value : temporary;
+    if constexpr (kIsSafeRead<T> && kSafeReadsAnyType<V>)
+        transfer.TransferAnyType(target, args.accessor.name, SerializeTraits<V>::GetTypeString());
+    else
+        transfer.Transfer(target, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
     if constexpr (kAlign)
         transfer.Align();
 }
@@ -224,17 +251,18 @@ void ReferenceFieldCommand(const SerializationCommandArgs& args, SerializationCo
     ScriptObjectReference reference;
     if (slot != nullptr)
         reference.instanceID = ScriptingWrapperGetInstanceID(*slot);
-    const int32_t before = reference.instanceID;
-    transfer.TransferWithTypeString(reference, args.accessor.name, args.referenceTypeName,
-                                    static_cast<uint32_t>(args.accessor.metaFlags));
-    if (slot == nullptr || !WritesBack(transfer))
+    TransferScriptReference(transfer, reference, args.accessor.name, args.referenceTypeName,
+                            static_cast<uint32_t>(args.accessor.metaFlags));
+    if (slot == nullptr)
         return;
     if constexpr (kIsRemap<T>)
     {
-        if (reference.instanceID != before)
-            *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
+        // Also without write-back, and for an unchanged ID: the field holds
+        // the managed object its engine object answers with now (none when
+        // that object is gone).
+        *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
     }
-    else if (ValueWasRead(transfer))
+    else if (WritesBack(transfer) && ValueWasRead(transfer))
     {
         *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
         if (*slot == nullptr && context.instance.isObject)
@@ -332,7 +360,7 @@ void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCom
     }
     else
     {
-        transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+        TransferScriptArray(transfer, values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
     }
     if constexpr (kAlign)
         transfer.Align();
@@ -354,7 +382,7 @@ void StringElementsCommand(const SerializationCommandArgs& args, SerializationCo
             if (auto string = reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(ref.array, i)))
                 values[i] = CutAtZero(ScriptingStringToUTF8(string));
     }
-    transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    TransferScriptArray(transfer, values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
     if constexpr (T::kIsReading)
     {
         if (!ValueWasRead(transfer))
@@ -402,8 +430,9 @@ void ReferenceElementsCommand(const SerializationCommandArgs& args, Serializatio
         if constexpr (kIsRemap<T>)
             transfer.TransferPPtrArray(values, args.accessor.name, metaFlags);
         else
-            transfer.Transfer(values, args.accessor.name, metaFlags);
-        const bool store = kIsRemap<T> ? WritesBack(transfer) : T::kIsReading && ValueWasRead(transfer);
+            TransferScriptArray(transfer, values, args.accessor.name, metaFlags);
+        // A remap assigns every element, as it does a single field.
+        const bool store = kIsRemap<T> || (T::kIsReading && ValueWasRead(transfer));
         if (!store)
             return;
         const int32_t count = static_cast<int32_t>(values.size());

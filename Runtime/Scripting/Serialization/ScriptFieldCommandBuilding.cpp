@@ -138,7 +138,8 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
         case kTypeU1:
             return Value<T, uint8_t, true, kElements>();
         default:
-            ReportDebugMessage(FormatUnsupportedEnumFieldMessage(info.field).c_str(), 0, "", 195, 1, 0);
+            // Named after the enum, also for an array or list of it.
+            ReportDebugMessage(FormatUnsupportedEnumFieldMessage(info.field, klass).c_str(), 0, "", 195, 1, 0);
             return BodyChoice{};
         }
     }

@@ -209,6 +209,35 @@ struct SfLabelsOld : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// An array of an enum whose underlying type no body takes.
+struct SfWideHolder : SfBehaviour
+{
+    ZarvikArray* wides;
+    int32_t kept;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// A reference and an engine value whose declared types changed since the
+// data were stored.
+struct SfTexture2D : SfTexture
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfRetypedOld : SfBehaviour
+{
+    SfTexture2D* texture;
+    SfVector2 offset;
+    ZarvikArray* offsets;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfRetypedNew : SfBehaviour
+{
+    SfTexture* texture;
+    SfVector3 offset;
+    ZarvikArray* offsets;
+    static inline ZarvikClass* zarvik_class;
+};
+
 // Records that store no bytes, in arrays nested in an array.
 struct SfEmpty : ZarvikObject
 {
@@ -238,6 +267,7 @@ struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
     ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder, *tinted;
+    ZarvikClass *wideHolder, *retypedOld, *retypedNew;
     CoreScriptingClasses classes;
 };
 
@@ -409,6 +439,26 @@ const SfImage& Image()
                              .field("first", &SfLabelsOld::first)
                              .field("second", &SfLabelsOld::second)
                              .done();
+
+        made.wideHolder = zarvik::ClassDef<SfWideHolder>(game, "Game", "WideHolder", made.behaviour)
+                              .field("wides", &SfWideHolder::wides)
+                              .field("kept", &SfWideHolder::kept)
+                              .done();
+        Retype(made.wideHolder, "wides", ArrayOf(made.wide));
+
+        zarvik::ClassDef<SfTexture2D>(game, "", "Texture2D", made.texture).done();
+        made.retypedOld = zarvik::ClassDef<SfRetypedOld>(game, "Game", "RetypedOld", made.behaviour)
+                              .field("texture", &SfRetypedOld::texture)
+                              .field("offset", &SfRetypedOld::offset)
+                              .field("offsets", &SfRetypedOld::offsets)
+                              .done();
+        Retype(made.retypedOld, "offsets", ArrayOf(vector2));
+        made.retypedNew = zarvik::ClassDef<SfRetypedNew>(game, "Game", "RetypedNew", made.behaviour)
+                              .field("texture", &SfRetypedNew::texture)
+                              .field("offset", &SfRetypedNew::offset)
+                              .field("offsets", &SfRetypedNew::offsets)
+                              .done();
+        Retype(made.retypedNew, "offsets", ArrayOf(vector3));
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
         ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
@@ -769,6 +819,23 @@ TEST(ScriptFieldSerialization, CommandListShapes)
     EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
 }
 
+// The element switch names the enum itself, not the array type holding it.
+TEST(ScriptFieldSerialization, AnArrayOfAnUnsupportedEnumIsLeftOutNamingTheEnum)
+{
+    const SfImage& image = Image();
+    LogCapture log;
+    for (SerializationCommandKey key : {0x0003, 0x0001, 0x0002, 0x0005, 0x0006, 0x0107})
+    {
+        const std::vector<std::string> kept = key == 0x0107 ? std::vector<std::string>{}
+                                              : key == 0x0001 || key == 0x0002
+                                                  ? std::vector<std::string>{"plain/1", "field kept"}
+                                                  : std::vector<std::string>{"field kept"};
+        EXPECT_EQ(Shape(image.wideHolder, key), kept) << key;
+    }
+    EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wides' in class 'WideHolder'"), 6u);
+    EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide[]'"), 0u);
+}
+
 TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIsLeftOut)
 {
     const SfImage& image = Image();
@@ -949,6 +1016,41 @@ TEST(ScriptFieldSerialization, AStringStoredAsAnotherTypeReadsAsEmptyNotAsTheStr
     // No conversion leads from "int" to "string": the field is found, and
     // read as the empty string.
     EXPECT_EQ(Text(now->second), "");
+}
+
+// A stored reference or engine value is read whatever type its node names:
+// the reference by its halves, the value by its children's names (a child
+// missing from the stored one keeps its value).
+TEST(ScriptFieldSerialization, SafeReadTakesReferencesAndEngineValuesStoredUnderAnotherType)
+{
+    const SfImage& image = Image();
+    auto* old = reinterpret_cast<SfRetypedOld*>(zarvik_object_new(image.retypedOld));
+    SfTexture* referenced = Texture(151);
+    old->texture = reinterpret_cast<SfTexture2D*>(referenced); // only its ID is written
+    old->offset = SfVector2{1.5f, 2.5f};
+    old->offsets = MakeArray<SfVector2>(SfVector2::zarvik_class, {{1.0f, 2.0f}, {3.0f, 4.0f}});
+    Managed stored{old, image.retypedOld};
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    auto* now = reinterpret_cast<SfRetypedNew*>(zarvik_object_new(image.retypedNew));
+    now->offset = SfVector3{9.0f, 9.0f, 7.0f};
+    Managed into{now, image.retypedNew};
+    SafeRead(into, tree, bytes);
+    EXPECT_EQ(now->texture, referenced);
+    EXPECT_EQ(now->offset.x, 1.5f);
+    EXPECT_EQ(now->offset.y, 2.5f);
+    EXPECT_EQ(now->offset.z, 7.0f);
+    // The elements' stored type differs too; a new array's "z" stays zero.
+    ASSERT_NE(now->offsets, nullptr);
+    const std::vector<SfVector3> offsets = Elements<SfVector3>(now->offsets);
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[0].x, 1.0f);
+    EXPECT_EQ(offsets[0].y, 2.0f);
+    EXPECT_EQ(offsets[0].z, 0.0f);
+    EXPECT_EQ(offsets[1].x, 3.0f);
+    EXPECT_EQ(offsets[1].y, 4.0f);
 }
 
 namespace
@@ -1243,4 +1345,33 @@ TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
     }
     EXPECT_EQ(o->item->icon, reinterpret_cast<SfTexture*>(moved[0]));
     EXPECT_EQ(scripting_array_get_element(o->textures, 1), moved[2]);
+}
+
+// A remap hands every reference field and element back the managed object
+// of its ID, whether or not it writes back: a field left holding a wrapper
+// the engine object no longer answers with takes the object's own one.
+TEST(ScriptFieldSerialization, RemapAssignsTheManagedObjectOfEveryIDAlsoWithoutWriteBack)
+{
+    const SfImage& image = Image();
+    for (bool writeBack : {false, true})
+    {
+        SfEverything* o = FilledEverything();
+        SfTexture* staleField = Texture(131);
+        SfTexture* staleElement = Texture(132);
+        o->texture = staleField;
+        scripting_array_set_element(o->textures, 1, staleElement);
+        // New wrappers for the same engine objects: the old ones are unbound.
+        SfTexture* field = Texture(131);
+        SfTexture* element = Texture(132);
+        ASSERT_NE(field, staleField);
+
+        RecordingFunctor same(0);
+        PPtrRemapTransfer remap(0, &same, writeBack);
+        Managed walked{o, image.everything};
+        walked.Transfer(remap);
+        EXPECT_EQ(same.seen, (std::vector<int32_t>{21, 0, 0, 131, 0, 132})) << writeBack;
+        EXPECT_EQ(o->texture, field) << writeBack;
+        EXPECT_EQ(scripting_array_get_element(o->textures, 0), nullptr) << writeBack;
+        EXPECT_EQ(scripting_array_get_element(o->textures, 1), element) << writeBack;
+    }
 }

@@ -230,6 +230,105 @@ struct WtStyleHolder
     }
 };
 
+// A style stored by an older layout: the same items, but the records among
+// them (states, their background and colour, offsets, font, content
+// offset) under other type names.
+struct WtOlderTextureTag
+{
+    static constexpr const char* kTypeString = "PPtr<$Texture>";
+};
+struct WtOlderFontTag
+{
+    static constexpr const char* kTypeString = "PPtr<$Font>";
+};
+struct WtOlderState
+{
+    GUIStyleState& state;
+    static const char* GetTypeString() { return "StyleState"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferGUIStyleReference<WtOlderTextureTag>(state.background, "m_Background", transfer);
+        transfer.TransferWithTypeString(state.textColor, "m_TextColor", "Color");
+    }
+};
+struct WtOlderStyle
+{
+    GUIStyle& style;
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kStates[] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                              "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        transfer.Transfer(style.name, "m_Name");
+        transfer.Align();
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        {
+            WtOlderState state{style.states[i]};
+            transfer.Transfer(state, kStates[i]);
+        }
+        transfer.TransferWithTypeString(style.border, "m_Border", "Offsets");
+        transfer.TransferWithTypeString(style.margin, "m_Margin", "Offsets");
+        transfer.TransferWithTypeString(style.padding, "m_Padding", "Offsets");
+        transfer.TransferWithTypeString(style.overflow, "m_Overflow", "Offsets");
+        TransferGUIStyleReference<WtOlderFontTag>(style.font, "m_Font", transfer);
+        transfer.Transfer(style.fontSize, "m_FontSize");
+        transfer.Transfer(style.fontStyle, "m_FontStyle");
+        transfer.Transfer(style.alignment, "m_Alignment");
+        transfer.Transfer(style.wordWrap, "m_WordWrap");
+        transfer.Transfer(style.richText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(style.textClipping, "m_TextClipping");
+        transfer.Transfer(style.imagePosition, "m_ImagePosition");
+        transfer.TransferWithTypeString(style.contentOffset, "m_ContentOffset", "Vector2");
+        transfer.Transfer(style.fixedWidth, "m_FixedWidth");
+        transfer.Transfer(style.fixedHeight, "m_FixedHeight");
+        transfer.Transfer(style.stretchWidth, "m_StretchWidth");
+        transfer.Transfer(style.stretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};
+struct WtOlderStyleHolder
+{
+    GUIStyle style;
+    static const char* GetTypeString() { return "Holder"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        WtOlderStyle older{style};
+        transfer.Transfer(older, "style");
+    }
+};
+
+// Offsets stored by an older layout: the field and the array's elements
+// under another type name.
+struct WtOlderOffset
+{
+    RectOffset offset;
+    static const char* GetTypeString() { return "Offsets"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset.left, "m_Left");
+        transfer.Transfer(offset.right, "m_Right");
+        transfer.Transfer(offset.top, "m_Top");
+        transfer.Transfer(offset.bottom, "m_Bottom");
+    }
+};
+struct WtOlderOffsets
+{
+    WtOlderOffset offset;
+    dynamic_array<WtOlderOffset> offsets;
+    static const char* GetTypeString() { return "Holder"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset, "offset");
+        transfer.TransferWithTypeString(offsets, "offsets", "Offsets");
+    }
+};
+
 // The holder's fields as native records, in the same order.
 struct WtNativeMirror
 {
@@ -339,6 +438,47 @@ TEST(GUIStyleLayout, TypeTreeNodes)
                                                                 {2, "float", "g", 4, kMetaFlowStyle},
                                                                 {2, "float", "b", 4, kMetaFlowStyle},
                                                                 {2, "float", "a", 4, kMetaFlowStyle}}));
+}
+
+// A safe read of a style takes its records whatever type their stored nodes
+// name, so a style of an older layout reads back whole.
+TEST(GUIStyleLayout, SafeReadTakesTheRecordsOfAStyleStoredUnderOtherTypeNames)
+{
+    WtOlderStyleHolder older{SampleStyle()};
+    const dynamic_array<uint8_t> bytes = WriteStream(older);
+    ASSERT_EQ(bytes.size(), WriteStream(older.style).size());
+    TypeTree tree;
+    BuildTypeTree(older, tree);
+    WtStyleHolder back;
+    SafeRead(back, tree, bytes);
+    EXPECT_EQ(back.style, older.style);
+}
+
+// A safe read takes a RectOffset field, an array of them and its elements
+// whatever type their stored nodes name.
+TEST_F(ScriptFieldWrappedTypes, SafeReadTakesOffsetsStoredUnderAnotherTypeName)
+{
+    const WtImage& image = WtImageOf();
+    WtOlderOffsets older;
+    older.offset.offset = RectOffset{9, 8, 7, 6};
+    older.offsets.push_back(WtOlderOffset{RectOffset{1, 2, 3, 4}});
+    older.offsets.push_back(WtOlderOffset{RectOffset{-1, -2, -3, -4}});
+    const dynamic_array<uint8_t> bytes = WriteStream(older);
+    TypeTree tree;
+    BuildTypeTree(older, tree);
+
+    WtHolder* read = NewHolder();
+    Managed into{read, image.holder};
+    SafeRead(into, tree, bytes);
+    ASSERT_NE(read->offset, nullptr);
+    EXPECT_EQ(*read->offset->Native(), (RectOffset{9, 8, 7, 6}));
+    ASSERT_NE(read->offsets, nullptr);
+    ASSERT_EQ(scripting_array_length(read->offsets), 2u);
+    EXPECT_EQ(*ElementOf<RectOffset>(read->offsets, 0)->Native(), (RectOffset{1, 2, 3, 4}));
+    EXPECT_EQ(*ElementOf<RectOffset>(read->offsets, 1)->Native(), (RectOffset{-1, -2, -3, -4}));
+    // Not stored: left as they were.
+    EXPECT_EQ(read->curve, nullptr);
+    EXPECT_EQ(read->styles, nullptr);
 }
 
 TEST_F(ScriptFieldWrappedTypes, NullFieldsWriteDefaultRecordsAndReadIntoNewWrappers)
@@ -533,4 +673,26 @@ TEST_F(ScriptFieldWrappedTypes, RemapVisitsOnlyStyleReferencesAndFillsNullStyles
     walked.Transfer(collect);
     EXPECT_EQ(holder->style->Native()->font, 1200);
     EXPECT_EQ(looking.seen.size(), 18u);
+}
+
+// Without write-back the references stay, but the styles are still copied
+// back and told they were read: a null style field or element gets a new
+// default style.
+TEST_F(ScriptFieldWrappedTypes, ARemapWithoutWriteBackStillFillsNullStylesAndRunsTheirAfterReadStep)
+{
+    const WtImage& image = WtImageOf();
+    WtHolder* holder = NewHolder();
+    holder->styles = NewWrapperArray<GUIStyle>({NewWrapper(SampleStyle()), nullptr});
+    const int before = g_AfterDeserializeCalls;
+    RecordingFunctor looking(1000);
+    PPtrRemapTransfer collect(0, &looking, false);
+    Managed walked{holder, image.holder};
+    walked.Transfer(collect);
+    EXPECT_EQ(looking.seen.size(), 27u);
+    ASSERT_NE(holder->style, nullptr);
+    EXPECT_EQ(*holder->style->Native(), GUIStyle());
+    EXPECT_EQ(ElementOf<GUIStyle>(holder->styles, 0)->Native()->font, 200);
+    ASSERT_NE(ElementOf<GUIStyle>(holder->styles, 1), nullptr);
+    EXPECT_EQ(*ElementOf<GUIStyle>(holder->styles, 1)->Native(), GUIStyle());
+    EXPECT_EQ(g_AfterDeserializeCalls - before, 3);
 }

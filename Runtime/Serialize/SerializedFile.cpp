@@ -25,9 +25,16 @@ void SerializedFile::Release()
         delete this;
 }
 
-int SerializedFile::OpenForReading(const char* path, size_t cacheBlockSize, size_t, uint32_t options,
+int SerializedFile::OpenForReading(const char* path, size_t cacheBlockSize, size_t cacheBlockCount, uint32_t options,
                                    uint32_t readOffset, int64_t readEnd)
 {
+    return OpenForReading(path, ResourceImageGroup(), cacheBlockSize, cacheBlockCount, options, readOffset, readEnd);
+}
+
+int SerializedFile::OpenForReading(const char* path, ResourceImageGroup resourceImages, size_t cacheBlockSize, size_t,
+                                   uint32_t options, uint32_t readOffset, int64_t readEnd)
+{
+    m_ResourceImages = std::move(resourceImages);
     return OpenForReading(std::make_unique<FileCacherRead>(path, cacheBlockSize), options, readOffset, readEnd);
 }
 

@@ -74,9 +74,9 @@ int SerializedFile::ReadHeaderAndMetadata()
     if (!metadata.resize_uninitialized(m_Layout.metadataSize) ||
         !ReadCacheBlocks(*m_Reader, metadata.data(), start, m_Layout.metadataSize))
         return kSerializedFileFailed;
-    if (!ReadSerializedFileMetadata(metadata.data(), metadata.size(), m_Layout, m_Tables))
-        return kSerializedFileFailed;
-    if (!CheckEngineVersion())
+    // The engine version is checked as soon as the objects are known.
+    if (!ReadSerializedFileMetadata(metadata.data(), metadata.size(), m_Layout, m_Tables,
+                                    [this](const SerializedFileTables&) { return CheckEngineVersion(); }))
         return kSerializedFileFailed;
     if (m_Layout.version <= 10 && !ExtractOldScriptTypes())
         return kSerializedFileFailed;

@@ -45,11 +45,13 @@ public:
     virtual void CopyScript(Kovex::Component& copy, const Kovex::Component& source) = 0;
     virtual void WillUnloadScriptBehaviour(Object& object) = 0;
     // Loading: the script reference as read (applied later), the script's
-    // execution order (0 without one), and the name of the managed class
-    // from the behaviour's cache entry, which loads nothing ("" without).
+    // execution order (0 without one), and the full class name (namespace,
+    // dot, class) of the script the behaviour's reference names when that
+    // script is in memory or among the objects being loaded; it loads
+    // nothing ("" without such a script).
     virtual void SetScriptReference(Object& behaviour, int32_t scriptInstanceID) = 0;
     virtual int GetScriptExecutionOrder(const Object& behaviour) = 0;
-    virtual std::string GetCachedScriptClassName(const Object& behaviour) = 0;
+    virtual std::string GetReadScriptFullClassName(const Object& behaviour) = 0;
     // The first behaviour on the GameObject whose managed class is the
     // script's class or derives from it.
     virtual Kovex::Component* FindBehaviourOfScript(Kovex::GameObject& gameObject, MonoScript& script) = 0;

@@ -2,7 +2,9 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectScripting.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptBehaviourRules.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
@@ -89,11 +91,22 @@ public:
         return script != nullptr ? script->GetExecutionOrder() : 0;
     }
 
-    std::string GetCachedScriptClassName(const Object& object) override
+    std::string GetReadScriptFullClassName(const Object& object) override
     {
         const MonoBehaviour* behaviour = AsBehaviour(object);
-        ScriptingClassPtr klass = behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
-        return klass != nullptr ? scripting_class_get_name(klass) : "";
+        const int32_t scriptID = behaviour != nullptr ? behaviour->GetScriptPPtr().GetInstanceID() : 0;
+        if (scriptID == 0)
+            return "";
+        // Looked up, never dereferenced: a dereference here would load
+        // while loading.
+        LockObjectCreation();
+        Object* found = FindInstanceIDInMap(scriptID);
+        UnlockObjectCreation();
+        if (found == nullptr)
+            if (PersistentObjectProvider* provider = GetPersistentObjectProvider())
+                found = provider->FindThreadedObject(scriptID);
+        const MonoScript* script = dynamic_cast<const MonoScript*>(found);
+        return script != nullptr ? script->GetScriptFullClassName() : "";
     }
 
     Kovex::Component* FindBehaviourOfScript(Kovex::GameObject& gameObject, MonoScript& script) override

@@ -25,9 +25,16 @@ void SerializedFile::Release()
         delete this;
 }
 
-int SerializedFile::OpenForReading(const char* path, size_t cacheBlockSize, size_t, uint32_t options,
+int SerializedFile::OpenForReading(const char* path, size_t cacheBlockSize, size_t cacheBlockCount, uint32_t options,
                                    uint32_t readOffset, int64_t readEnd)
 {
+    return OpenForReading(path, ResourceImageGroup(), cacheBlockSize, cacheBlockCount, options, readOffset, readEnd);
+}
+
+int SerializedFile::OpenForReading(const char* path, ResourceImageGroup resourceImages, size_t cacheBlockSize, size_t,
+                                   uint32_t options, uint32_t readOffset, int64_t readEnd)
+{
+    m_ResourceImages = std::move(resourceImages);
     return OpenForReading(std::make_unique<FileCacherRead>(path, cacheBlockSize), options, readOffset, readEnd);
 }
 
@@ -67,9 +74,9 @@ int SerializedFile::ReadHeaderAndMetadata()
     if (!metadata.resize_uninitialized(m_Layout.metadataSize) ||
         !ReadCacheBlocks(*m_Reader, metadata.data(), start, m_Layout.metadataSize))
         return kSerializedFileFailed;
-    if (!ReadSerializedFileMetadata(metadata.data(), metadata.size(), m_Layout, m_Tables))
-        return kSerializedFileFailed;
-    if (!CheckEngineVersion())
+    // The engine version is checked as soon as the objects are known.
+    if (!ReadSerializedFileMetadata(metadata.data(), metadata.size(), m_Layout, m_Tables,
+                                    [this](const SerializedFileTables&) { return CheckEngineVersion(); }))
         return kSerializedFileFailed;
     if (m_Layout.version <= 10 && !ExtractOldScriptTypes())
         return kSerializedFileFailed;

@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Memory/MemLabel.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
 class SerializedFile
@@ -26,6 +27,9 @@ public:
     // SerializedFileResult.
     int OpenForReading(const char* path, size_t cacheBlockSize, size_t cacheBlockCount, uint32_t options,
                        uint32_t readOffset = 0, int64_t readEnd = -1);
+    // The same, the file owning the side-file images given.
+    int OpenForReading(const char* path, ResourceImageGroup resourceImages, size_t cacheBlockSize,
+                       size_t cacheBlockCount, uint32_t options, uint32_t readOffset = 0, int64_t readEnd = -1);
     // The same over any block source, which the file then owns.
     int OpenForReading(std::unique_ptr<CacheReaderBase> reader, uint32_t options, uint32_t readOffset = 0,
                        int64_t readEnd = -1);
@@ -57,6 +61,11 @@ public:
     uint32_t GetOptions() const { return m_Options; }
     uint32_t GetReadOffset() const { return m_ReadOffset; }
     CacheReaderBase* GetReader() const { return m_Reader.get(); }
+    // The side-file image of the kind, null when the file has none.
+    const ResourceImage* GetResourceImage(ResourceImageKind kind) const
+    {
+        return kind >= 0 && kind < kResourceImageKindCount ? m_ResourceImages.images[kind].get() : nullptr;
+    }
 
     void Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
     // At zero the file destroys itself; it must have been made with new.
@@ -72,6 +81,7 @@ private:
     void Clear();
 
     std::unique_ptr<CacheReaderBase> m_Reader;
+    ResourceImageGroup m_ResourceImages;
     uint32_t m_ReadOffset = 0;
     uint64_t m_ReadEnd = 0;
     uint32_t m_Options = 0;

@@ -274,7 +274,8 @@ SerializedFileResult ValidateSerializedFileHeader(const SerializedFileHeader& he
 }
 
 bool ReadSerializedFileMetadata(const uint8_t* metadata, size_t size, const SerializedFileLayout& layout,
-                                SerializedFileTables& tables)
+                                SerializedFileTables& tables,
+                                const std::function<bool(const SerializedFileTables&)>& afterObjects)
 {
     // Every version stores at least its table counts: an empty block is
     // damaged (and has no bytes to point at).
@@ -301,6 +302,8 @@ bool ReadSerializedFileMetadata(const uint8_t* metadata, size_t size, const Seri
     if (version >= 7 && version <= 13)
         in.Read<int32_t>();
     if (!in.Ok() || !ReadObjects(in, layout, tables))
+        return false;
+    if (afterObjects && !afterObjects(tables))
         return false;
     if (version >= 11 && !ReadScriptTypes(in, version, tables))
         return false;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -124,9 +125,12 @@ SerializedFileResult ValidateSerializedFileHeader(const SerializedFileHeader& he
 // anything is reserved; an empty block, a record that runs past the block, a
 // negative count, a tree that cannot be read, an object outside the data or
 // objects out of ascending identifier order refuse the file.
-// The build-target message is logged here; nothing else is.
+// The build-target message is logged here; nothing else is. The check,
+// when given, runs as soon as the object table is read (before the tables
+// behind it), and its false refuses the file.
 bool ReadSerializedFileMetadata(const uint8_t* metadata, size_t size, const SerializedFileLayout& layout,
-                                SerializedFileTables& tables);
+                                SerializedFileTables& tables,
+                                const std::function<bool(const SerializedFileTables&)>& afterObjects = nullptr);
 
 // Whether a stored engine version string may be read without type trees:
 // "5.3.1f1", or any text whose part after the first line feed is "2".

@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/IMGUI/SerializeTraitsGUIStyle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandRuns.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldManagedMemory.h"
@@ -598,10 +599,10 @@ void HookCommand(const SerializationCommandArgs& args, SerializationCommandConte
         return;
     // A value-type record's data sits where a boxed copy would keep it.
     auto* target = static_cast<uint8_t*>(context.instance.data) - (context.instance.isObject ? 0 : kHeaderSize);
-    ScriptingExceptionPtr exception = nullptr;
-    scripting_method_invoke(args.hookMethod, reinterpret_cast<ScriptingObjectPtr>(target), nullptr, &exception);
-    if (exception != nullptr)
-        ReportDebugMessage("A serialization callback threw an exception", 0, "", 0, 1, 0);
+    // A thrown exception is logged by the invocation; the run goes on.
+    ScriptingInvocationNoArgs invocation(scripting_method_handle_from_method(args.hookMethod));
+    invocation.target = reinterpret_cast<ScriptingObjectPtr>(target);
+    invocation.Invoke();
 }
 
 #include "Runtime/Scripting/Serialization/WrappedEngineTypeCommands.inc"

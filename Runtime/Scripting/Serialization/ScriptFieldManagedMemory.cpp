@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace ScriptFields
 {
@@ -35,14 +35,8 @@ ScriptingObjectPtr NewConstructedObject(ScriptingClassPtr klass)
     // A class without generated constructor code keeps its zeroed fields.
     if (scripting_class_get_default_constructor(klass) == nullptr)
         return object;
-    ScriptingExceptionPtr exception = nullptr;
-    scripting_object_init_exception(object, &exception);
-    if (exception != nullptr)
-    {
-        const std::string message =
-            std::string("The default constructor of '") + scripting_class_get_name(klass) + "' threw an exception";
-        ReportDebugMessage(message.c_str(), 0, "", 0, 1, 0);
-    }
+    // A thrown exception is logged as it was thrown; the object is kept.
+    ScriptingObjectInvokeDefaultConstructor(object);
     return object;
 }
 

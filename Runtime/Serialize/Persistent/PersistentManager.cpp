@@ -433,7 +433,9 @@ PersistentManager::FileSlot* PersistentManager::GetSerializedFileForIndex(int32_
         return &slot;
     const uint32_t options = IsBuiltinResourcePath(path.c_str()) ? kSerializedFileBuiltinResources : 0;
     SerializedFile* file = new SerializedFile();
-    slot.loadResult = file->OpenForReading(absolute.c_str(), kCacheBlockSize, size_t(m_CacheBlockCount), options);
+    // The side files read whole (".resG", ".res") go with the file.
+    slot.loadResult = file->OpenForReading(absolute.c_str(), ReadResourceImagesBeside(absolute.c_str()),
+                                           kCacheBlockSize, size_t(m_CacheBlockCount), options);
     if (slot.loadResult != kSerializedFileOpened)
     {
         file->Release();

@@ -23,11 +23,11 @@ void ReportSizeMismatch(Object& object, size_t consumed, uint32_t expected)
     char text[512];
     if (object.GetClassID() == kClassMonoBehaviour)
     {
-        // The class comes from the behaviour's cache entry: dereferencing
-        // m_Script here would load while loading.
+        // The script the behaviour's reference names, if it is in memory or
+        // being loaded; dereferencing m_Script here would load while loading.
         std::string script = "script unknown or not yet loaded";
         IObjectScripting* scripting = GetIObjectScripting();
-        const std::string className = scripting != nullptr ? scripting->GetCachedScriptClassName(object) : "";
+        const std::string className = scripting != nullptr ? scripting->GetReadScriptFullClassName(object) : "";
         if (!className.empty())
             script = "probably " + className + "?";
         std::snprintf(text, sizeof(text),

@@ -20,8 +20,10 @@
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
+#include "tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "tests/support/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -258,9 +260,13 @@ void sf_before(SfShapes* self, const ZarvikMethod*)
 {
     ++self->beforeCalls;
 }
+// Set while a test wants OnAfterDeserialize to throw once it has counted.
+bool g_SfAfterThrows = false;
 void sf_after(SfShapes* self, const ZarvikMethod*)
 {
     ++self->afterCalls;
+    if (g_SfAfterThrows)
+        RaiseTestException("System", "InvalidOperationException", "after failed");
 }
 
 struct SfImage
@@ -900,6 +906,34 @@ TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
     TypeTree tree;
     BuildTypeTree(into, tree);
     EXPECT_EQ(back->afterCalls, 1);
+}
+
+// A callback that throws is reported as the exception it threw, through
+// the scripting runtime's exception logging, and the transfer goes on with
+// the fields after it.
+class ScriptFieldCallbackExceptions : public ScriptingFixture
+{
+};
+
+TEST_F(ScriptFieldCallbackExceptions, AThrowingCallbackIsLoggedAsItsExceptionAndTheReadGoesOn)
+{
+    const SfImage& image = Image();
+    MonoScriptCache cache(image.shapes);
+    auto* shapes = reinterpret_cast<SfShapes*>(zarvik_object_new(image.shapes));
+    shapes->value = 7;
+    const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
+    auto* back = reinterpret_cast<SfShapes*>(zarvik_object_new(image.shapes));
+    Managed into{back, image.shapes, &cache};
+    g_SfAfterThrows = true;
+    ReadStream(into, bytes);
+    g_SfAfterThrows = false;
+    EXPECT_EQ(back->value, 7);
+    EXPECT_EQ(back->afterCalls, 1);
+    // Logged as a managed exception (its text is what this image's engine
+    // classes can extract), not as a message of the serializer's own.
+    const std::vector<LoggedEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mode, kLogManagedExceptionMode);
 }
 
 TEST(ScriptFieldSerialization, GoldenTypeTreeNodesPerRole)

@@ -667,12 +667,24 @@ TEST_F(ScriptFieldWrappedTypes, RemapVisitsOnlyStyleReferencesAndFillsNullStyles
     EXPECT_EQ(*ElementOf<GUIStyle>(holder->styles, 0)->Native(), GUIStyle());
     EXPECT_EQ(g_AfterDeserializeCalls, 2);
 
-    // A walk without write-back changes nothing.
+    // A walk without write-back changes no reference, but the styles are
+    // still copied back through their wrappers: the field's style keeps its
+    // font, and each style's after-read step runs again.
     RecordingFunctor looking(1000);
     PPtrRemapTransfer collect(0, &looking, false);
     walked.Transfer(collect);
     EXPECT_EQ(holder->style->Native()->font, 1200);
     EXPECT_EQ(looking.seen.size(), 18u);
+    EXPECT_EQ(g_AfterDeserializeCalls, 4);
+
+    // A null style field is given a new default style by any remap walk.
+    holder->style = nullptr;
+    RecordingFunctor again(1000);
+    PPtrRemapTransfer collectNull(0, &again, false);
+    walked.Transfer(collectNull);
+    ASSERT_NE(holder->style, nullptr);
+    EXPECT_EQ(*holder->style->Native(), GUIStyle());
+    EXPECT_EQ(g_AfterDeserializeCalls, 6);
 }
 
 // Without write-back the references stay, but the styles are still copied

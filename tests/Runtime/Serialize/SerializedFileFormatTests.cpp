@@ -430,6 +430,9 @@ TEST(SerializedFileRefusals, TheEngineVersionIsCheckedOnlyForFilesReadWithoutThe
         const char* engineVersion;
         uint32_t options;
         int result;
+        // The externals' count made one the block cannot hold: the version
+        // is checked right after the objects, so it is still reported.
+        bool damagedExternals = false;
     };
     const Case cases[] = {
         {false, true, "5.3.0f4", 0, kSerializedFileFailed},
@@ -438,6 +441,7 @@ TEST(SerializedFileRefusals, TheEngineVersionIsCheckedOnlyForFilesReadWithoutThe
         {false, false, "5.3.0f4", 0, kSerializedFileOpened},
         {true, true, "5.2.3f1", 0, kSerializedFileOpened},
         {false, true, "5.3.0f4", kSerializedFileBuiltinResources, kSerializedFileOpened},
+        {false, true, "5.3.0f4", 0, kSerializedFileFailed, true},
     };
     for (const Case& c : cases)
     {
@@ -450,8 +454,11 @@ TEST(SerializedFileRefusals, TheEngineVersionIsCheckedOnlyForFilesReadWithoutThe
             MatrixObjects objects;
             objects.AddTo(builder);
         }
+        std::vector<uint8_t> bytes = builder.Build();
+        if (c.damagedExternals)
+            builder.Patch32(bytes, "externalCount", 0x40000000);
         LogCapture log;
-        OpenedSerializedFile opened = OpenSerializedFileInMemory(builder.Build(), c.options);
+        OpenedSerializedFile opened = OpenSerializedFileInMemory(bytes, c.options);
         EXPECT_EQ(opened.result, c.result);
         if (c.result == kSerializedFileFailed)
         {

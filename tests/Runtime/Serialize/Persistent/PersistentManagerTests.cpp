@@ -9,6 +9,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
+#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Serialize/Persistent/PersistentTestSupport.h"
@@ -415,6 +416,53 @@ TEST_F(PersistentFilesTest, FilesThatDoNotLoadLeaveTheirReason)
     EXPECT_EQ(manager.LoadWholeFile(PathOf("missing.assets").c_str()), 1);
     EXPECT_EQ(manager.LoadFileCompletelyError(PathOf("missing.assets").c_str()), "");
     EXPECT_EQ(PPtrToObject(manager.GetInstanceIDFromPathAndLocalID(newer.c_str(), 1)), nullptr);
+}
+
+// A file opened for its objects keeps the side files beside it that are
+// read whole (".resG", ".res"); a streamed ".resS" side file is left to the
+// objects that name it. External streams (asset bundles) get none.
+TEST_F(PersistentFilesTest, AFileKeepsTheSideFilesReadWholeBesideIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<uint8_t>> sides; // by kind; empty: no side file
+        bool external;
+    };
+    const Case cases[] = {
+        {"res.assets", {{}, {1, 2, 3}, {9}}, false},
+        {"gpu.assets", {{7, 7}, {}, {}}, false},
+        {"both.assets", {{5}, {6, 6, 6, 6}, {8, 8}}, false},
+        {"none.assets", {{}, {}, {}}, false},
+        {"bundle.assets", {{4}, {4}, {4}}, true},
+    };
+    PersistentManager& manager = GetPersistentManager();
+    for (const Case& c : cases)
+    {
+        SerializedFileWriter writer;
+        AddAsset(writer, 1, c.name);
+        const std::string path = Write(c.name, writer);
+        for (int kind = 0; kind < kResourceImageKindCount; ++kind)
+            if (!c.sides[size_t(kind)].empty())
+                WriteFile((std::string(c.name) + "." + ResourceImageSuffix(ResourceImageKind(kind))).c_str(),
+                          c.sides[size_t(kind)]);
+        if (c.external)
+            ASSERT_TRUE(manager.LoadExternalStream(c.name, path.c_str(), 0x100));
+        manager.Lock();
+        SerializedFile* file = manager.GetFileOfPath(c.external ? c.name : path.c_str());
+        ASSERT_NE(file, nullptr) << c.name;
+        for (int kind = 0; kind < kResourceImageKindCount; ++kind)
+        {
+            const ResourceImage* image = file->GetResourceImage(ResourceImageKind(kind));
+            const bool kept = !c.external && kind != kResourceImageStreamed && !c.sides[size_t(kind)].empty();
+            ASSERT_EQ(image != nullptr, kept) << c.name << " kind " << kind;
+            if (kept)
+                EXPECT_EQ(std::vector<uint8_t>(image->GetBytes().begin(), image->GetBytes().end()),
+                          c.sides[size_t(kind)])
+                    << c.name << " kind " << kind;
+        }
+        manager.Unlock();
+    }
 }
 
 TEST(LoadedObjectQueue, ClassesGoToTheirBuckets)

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/Serialization/ScriptBounds.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandBodies.h"
 
 namespace ScriptFields
@@ -122,7 +123,7 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
     if (klass == core.matrix4x4)
         return Value<T, Matrix4x4f, false, kElements>();
     if (klass == core.bounds)
-        return Value<T, AABB, false, kElements>();
+        return Value<T, ScriptBounds, false, kElements>();
     if (klass == core.color)
         return Value<T, ColorRGBAf, false, kElements>();
     if (klass == core.color32)

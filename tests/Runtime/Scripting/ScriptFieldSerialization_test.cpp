@@ -240,6 +240,31 @@ struct SfRetypedNew : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// A box stored when its field was a record of two 2D points, read back as
+// a Bounds: the box's children then name another type than the Bounds'.
+struct SfBounds
+{
+    SfVector3 center, extent;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfOldBox
+{
+    SfVector2 m_Center, m_Extent;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfBoxedOld : SfBehaviour
+{
+    SfOldBox box;
+    ZarvikArray* boxes;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfBoxedNew : SfBehaviour
+{
+    SfBounds box;
+    ZarvikArray* boxes;
+    static inline ZarvikClass* zarvik_class;
+};
+
 // Records that store no bytes, in arrays nested in an array.
 struct SfEmpty : ZarvikObject
 {
@@ -274,6 +299,7 @@ struct SfImage
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
     ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder, *tinted;
     ZarvikClass *wideHolder, *retypedOld, *retypedNew;
+    ZarvikClass *boxedOld, *boxedNew;
     CoreScriptingClasses classes;
 };
 
@@ -311,6 +337,10 @@ const SfImage& Image()
                                    .field("x", &SfVector2::x)
                                    .field("y", &SfVector2::y)
                                    .done();
+        ZarvikClass* bounds = zarvik::ClassDef<SfBounds>(engine, "KovexEngine", "Bounds")
+                                  .field("m_Center", &SfBounds::center)
+                                  .field("m_Extent", &SfBounds::extent)
+                                  .done();
         ZarvikClass* color32 = zarvik::ClassDef<SfColor32>(engine, "KovexEngine", "Color32")
                                    .field("r", &SfColor32::r)
                                    .field("g", &SfColor32::g)
@@ -465,6 +495,21 @@ const SfImage& Image()
                               .field("offsets", &SfRetypedNew::offsets)
                               .done();
         Retype(made.retypedNew, "offsets", ArrayOf(vector3));
+        ZarvikClass* oldBox = zarvik::ClassDef<SfOldBox>(game, "Game", "OldBox")
+                                  .field("m_Center", &SfOldBox::m_Center)
+                                  .field("m_Extent", &SfOldBox::m_Extent)
+                                  .flags(kSerializableClass)
+                                  .done();
+        made.boxedOld = zarvik::ClassDef<SfBoxedOld>(game, "Game", "BoxedOld", made.behaviour)
+                            .field("box", &SfBoxedOld::box)
+                            .field("boxes", &SfBoxedOld::boxes)
+                            .done();
+        Retype(made.boxedOld, "boxes", ArrayOf(oldBox));
+        made.boxedNew = zarvik::ClassDef<SfBoxedNew>(game, "Game", "BoxedNew", made.behaviour)
+                            .field("box", &SfBoxedNew::box)
+                            .field("boxes", &SfBoxedNew::boxes)
+                            .done();
+        Retype(made.boxedNew, "boxes", ArrayOf(bounds));
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
         ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
@@ -499,6 +544,7 @@ const SfImage& Image()
         classes.vector3 = vector3;
         classes.color32 = color32;
         classes.vector2 = vector2;
+        classes.bounds = bounds;
         classes.multicastDelegate = zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate");
         made.classes = classes;
         return made;
@@ -1085,6 +1131,37 @@ TEST(ScriptFieldSerialization, SafeReadTakesReferencesAndEngineValuesStoredUnder
     EXPECT_EQ(offsets[0].z, 0.0f);
     EXPECT_EQ(offsets[1].x, 3.0f);
     EXPECT_EQ(offsets[1].y, 4.0f);
+}
+
+// A Bounds takes its centre and extent whatever type their stored nodes
+// name, in a field and in an array's elements; a component the stored one
+// lacks keeps what the new value held.
+TEST(ScriptFieldSerialization, ABoundsTakesItsCentreAndExtentStoredUnderAnotherType)
+{
+    const SfImage& image = Image();
+    auto* old = reinterpret_cast<SfBoxedOld*>(zarvik_object_new(image.boxedOld));
+    old->box = SfOldBox{{1.5f, 2.5f}, {0.25f, 0.75f}};
+    old->boxes = MakeArray<SfOldBox>(SfOldBox::zarvik_class, {{{3.0f, 4.0f}, {5.0f, 6.0f}}});
+    Managed stored{old, image.boxedOld};
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    auto* now = reinterpret_cast<SfBoxedNew*>(zarvik_object_new(image.boxedNew));
+    now->box = SfBounds{{9.0f, 9.0f, 7.0f}, {9.0f, 9.0f, 8.0f}};
+    Managed into{now, image.boxedNew};
+    SafeRead(into, tree, bytes);
+    const float box[] = {now->box.center.x, now->box.center.y, now->box.center.z,
+                         now->box.extent.x, now->box.extent.y, now->box.extent.z};
+    EXPECT_EQ(std::vector<float>(std::begin(box), std::end(box)),
+              (std::vector<float>{1.5f, 2.5f, 7.0f, 0.25f, 0.75f, 8.0f}));
+    ASSERT_NE(now->boxes, nullptr);
+    const std::vector<SfBounds> boxes = Elements<SfBounds>(now->boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    const float element[] = {boxes[0].center.x, boxes[0].center.y, boxes[0].center.z,
+                             boxes[0].extent.x, boxes[0].extent.y, boxes[0].extent.z};
+    EXPECT_EQ(std::vector<float>(std::begin(element), std::end(element)),
+              (std::vector<float>{3.0f, 4.0f, 0.0f, 5.0f, 6.0f, 0.0f}));
 }
 
 namespace

@@ -70,13 +70,18 @@ void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRendering
 
 DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
 {
+    return SubMeshDrawRange(sub, false);
+}
+
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
+{
     DrawBuffersRange range;
     range.topology = sub.topology;
     range.firstIndex = sub.firstByte / 2;
     range.indexCount = sub.indexCount;
     range.firstVertex = sub.firstVertex;
     range.vertexCount = sub.vertexCount;
-    if (sub.topology == kPrimitiveQuads)
+    if ((tessellation && sub.topology == kPrimitiveTriangleStrip) || (!tessellation && sub.topology == kPrimitiveQuads))
     {
         range.topology = kPrimitiveTriangles;
         range.firstIndex = sub.triangleFirstByte / 2;
@@ -108,11 +113,12 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
         mesh.GetSubMeshCount() <= 0)
         return;
     const int index = std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1);
-    const DrawBuffersRange range = SubMeshDrawRange(mesh.GetSubMesh(index));
+    GfxDevice& device = GetGfxDevice();
+    const DrawBuffersRange range = SubMeshDrawRange(mesh.GetSubMesh(index), TessellationActive(device));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
-    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
-                               buffers.vertexDeclaration, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration,
+                       channels);
 }
 
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,

@@ -32,8 +32,11 @@ void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
 void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, MeshGeometry& out);
 void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 
-// The device range of a sub-mesh; quads in their triangle-list form, which
-// the device can draw.
+// The device range of a sub-mesh. Without tessellation quads take their
+// triangle-list form, which the device can draw; under a hull or domain
+// program quads stay patches and strips take their triangle-list form.
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation);
+// The range without tessellation.
 DrawBuffersRange SubMeshDrawRange(const SubMesh& sub);
 // One sub-mesh (clamped to the last).
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);

@@ -92,29 +92,29 @@ DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
 {
-    MeshGeometry geometry;
-    GetMeshGeometry(mesh, geometry);
-    DrawGeometryRaw(channels, geometry.geometry, subMeshIndex);
+    DrawMeshRaw(channels, mesh, subMeshIndex, nullptr);
 }
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams)
 {
-    if (additionalStreams == nullptr || additionalStreams == &mesh ||
-        additionalStreams->GetVertexCount() < mesh.GetVertexCount() || !IsGfxDevice())
-    {
-        DrawMeshRaw(channels, mesh, subMeshIndex);
+    if (!IsGfxDevice())
         return;
-    }
+    if (additionalStreams == &mesh ||
+        (additionalStreams != nullptr && additionalStreams->GetVertexCount() < mesh.GetVertexCount()))
+        additionalStreams = nullptr;
     // Its streams are only seen once uploaded.
-    if ((additionalStreams->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
+    if (additionalStreams != nullptr &&
+        (additionalStreams->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
         additionalStreams->UploadMeshData();
+    // Every stream of the mesh, and the device's constant streams for the
+    // channels the shader reads that the mesh lacks.
     MeshBuffers buffers;
     if (!mesh.GetMeshBuffers(buffers, channels.sourceMap, additionalStreams, 0) || buffers.streamCount == 0 ||
         mesh.GetSubMeshCount() <= 0)
         return;
-    const int index = std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1);
     GfxDevice& device = GetGfxDevice();
-    const DrawBuffersRange range = SubMeshDrawRange(mesh.GetSubMesh(index), TessellationActive(device));
+    const DrawBuffersRange range = SubMeshDrawRange(
+        mesh.GetSubMesh(std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1)), TessellationActive(device));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
     device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration,
@@ -124,13 +124,24 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
                  int subMeshIndex, const Matrix4x4f* cameraView)
 {
-    MeshGeometry geometry;
-    GetMeshGeometry(mesh, geometry);
-    DrawGeometryNow(channels, geometry.geometry, matrix, transformType, subMeshIndex, cameraView);
+    const int count = subMeshIndex == -1 ? std::max(mesh.GetSubMeshCount(), 1) : 1;
+    DrawUnderMatrix(matrix, transformType, cameraView,
+                    [&]
+                    {
+                        for (int i = 0; i < count; ++i)
+                            DrawMeshRaw(channels, mesh, subMeshIndex == -1 ? i : subMeshIndex);
+                    });
 }
 
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)
 {
+    if (!IsGfxDevice())
+        return;
+    if (!DrawsCPUGeometryThroughDynamicVBO(GetGfxDevice()))
+    {
+        DrawMeshRaw(channels, mesh, 0);
+        return;
+    }
     MeshGeometry geometry;
     GetMeshGeometry(mesh, geometry);
     DrawCPUGeometry(channels, geometry.geometry, channelMask);

@@ -740,11 +740,6 @@ const BatchSubMesh* ClampedSubMesh(const BatchGeometry& mesh, int index)
     return &mesh.subMeshes[index];
 }
 
-bool TessellationActive(GfxDevice& device)
-{
-    return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
-}
-
 DrawBuffersRange RangeOf(const BatchSubMesh& sub, bool tessellation)
 {
     DrawBuffersRange range;
@@ -837,6 +832,11 @@ bool IsEligibleWithChannelCount(const BatchNode& node, uint32_t channelCount)
         return false;
     return (node.transformFlags & kTransformNoDynamicBatching) == 0 && !node.hasAdditionalStreams;
 }
+}
+
+bool TessellationActive(const GfxDevice& device)
+{
+    return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
 }
 
 bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)

@@ -115,6 +115,8 @@ struct BatchPass
     bool sharedProperties = false;
 };
 
+// A hull or domain program is bound: sub-meshes draw as patches.
+bool TessellationActive(const GfxDevice& device);
 // Whether a node can start or join a dynamic batch on its own.
 bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask);
 // Draws the nodes of one pass: static runs with one DrawBuffers, dynamic

@@ -50,8 +50,8 @@ void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, 
     DrawBatchMeshRaw(GetGfxDevice(), channels, mesh, subMeshIndex);
 }
 
-void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
-                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView)
+void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const Matrix4x4f* cameraView,
+                     const std::function<void()>& draw)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
@@ -59,24 +59,33 @@ void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, 
     if (cameraView != nullptr)
         device.SetViewMatrix(*cameraView);
     device.SetWorldMatrixAndType(matrix, transformType);
-    if (subMeshIndex == -1)
-    {
-        for (int i = 0; i < (mesh.subMeshCount > 0 ? mesh.subMeshCount : 1); ++i)
-            DrawBatchMeshRaw(device, channels, mesh, i);
-    }
-    else
-    {
-        DrawBatchMeshRaw(device, channels, mesh, subMeshIndex);
-    }
+    draw();
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
+}
+
+void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
+                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int count = subMeshIndex == -1 ? std::max(mesh.subMeshCount, 1) : 1;
+    DrawUnderMatrix(matrix, transformType, cameraView,
+                    [&]
+                    {
+                        for (int i = 0; i < count; ++i)
+                            DrawBatchMeshRaw(device, channels, mesh, subMeshIndex == -1 ? i : subMeshIndex);
+                    });
+}
+
+bool DrawsCPUGeometryThroughDynamicVBO(const GfxDevice& device)
+{
+    return device.GetRenderer() == 0 || device.GetRenderer() == 18;
 }
 
 void DrawCPUGeometry(const ChannelAssigns& channels, const BatchGeometry& mesh, uint32_t channelMask)
 {
     GfxDevice& device = GetGfxDevice();
-    const int renderer = device.GetRenderer();
-    if (renderer != 0 && renderer != 18)
+    if (!DrawsCPUGeometryThroughDynamicVBO(device))
     {
         DrawBatchMeshRaw(device, channels, mesh, 0);
         return;

@@ -5,22 +5,31 @@
 // the calls that take a mesh live with the mesh.
 #pragma once
 
+#include <functional>
+
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 
 struct BatchGeometry;
+class GfxDevice;
 
 // One sub-mesh (clamped to the last); nothing without a vertex buffer or
 // for an empty range.
 void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex);
-// Under a matrix, every sub-mesh for -1; the view and world matrices are
-// restored afterwards. cameraView, when given, is the current camera's
-// world-to-camera matrix.
+// Runs draw with the matrix as world matrix and, when given, the current
+// camera's world-to-camera matrix as view matrix; the view and world
+// matrices are restored afterwards.
+void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const Matrix4x4f* cameraView,
+                     const std::function<void()>& draw);
+// Under a matrix, every sub-mesh for -1 (DrawUnderMatrix).
 void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
                      int transformType, int subMeshIndex, const Matrix4x4f* cameraView = nullptr);
-// CPU-only mesh data: through the dynamic vertex buffer on the renderers
-// that need it (0 and 18), else sub-mesh 0 as DrawGeometryRaw.
+// The renderers (0 and 18) that draw CPU-only mesh data through the
+// dynamic vertex buffer.
+bool DrawsCPUGeometryThroughDynamicVBO(const GfxDevice& device);
+// CPU-only mesh data: through the dynamic vertex buffer on those renderers,
+// else sub-mesh 0 as DrawGeometryRaw.
 void DrawCPUGeometry(const ChannelAssigns& channels, const BatchGeometry& mesh, uint32_t channelMask);
 
 void DrawProcedural(int topology, int vertexCount, int instanceCount);

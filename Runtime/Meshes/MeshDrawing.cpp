@@ -70,13 +70,18 @@ void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRendering
 
 DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
 {
+    return SubMeshDrawRange(sub, false);
+}
+
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
+{
     DrawBuffersRange range;
     range.topology = sub.topology;
     range.firstIndex = sub.firstByte / 2;
     range.indexCount = sub.indexCount;
     range.firstVertex = sub.firstVertex;
     range.vertexCount = sub.vertexCount;
-    if (sub.topology == kPrimitiveQuads)
+    if ((tessellation && sub.topology == kPrimitiveTriangleStrip) || (!tessellation && sub.topology == kPrimitiveQuads))
     {
         range.topology = kPrimitiveTriangles;
         range.firstIndex = sub.triangleFirstByte / 2;
@@ -87,44 +92,56 @@ DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
 {
-    MeshGeometry geometry;
-    GetMeshGeometry(mesh, geometry);
-    DrawGeometryRaw(channels, geometry.geometry, subMeshIndex);
+    DrawMeshRaw(channels, mesh, subMeshIndex, nullptr);
 }
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams)
 {
-    if (additionalStreams == nullptr || additionalStreams == &mesh ||
-        additionalStreams->GetVertexCount() < mesh.GetVertexCount() || !IsGfxDevice())
-    {
-        DrawMeshRaw(channels, mesh, subMeshIndex);
+    if (!IsGfxDevice())
         return;
-    }
+    if (additionalStreams == &mesh ||
+        (additionalStreams != nullptr && additionalStreams->GetVertexCount() < mesh.GetVertexCount()))
+        additionalStreams = nullptr;
     // Its streams are only seen once uploaded.
-    if ((additionalStreams->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
+    if (additionalStreams != nullptr &&
+        (additionalStreams->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
         additionalStreams->UploadMeshData();
+    // Every stream of the mesh, and the device's constant streams for the
+    // channels the shader reads that the mesh lacks.
     MeshBuffers buffers;
     if (!mesh.GetMeshBuffers(buffers, channels.sourceMap, additionalStreams, 0) || buffers.streamCount == 0 ||
         mesh.GetSubMeshCount() <= 0)
         return;
-    const int index = std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1);
-    const DrawBuffersRange range = SubMeshDrawRange(mesh.GetSubMesh(index));
+    GfxDevice& device = GetGfxDevice();
+    const DrawBuffersRange range = SubMeshDrawRange(
+        mesh.GetSubMesh(std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1)), TessellationActive(device));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
-    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
-                               buffers.vertexDeclaration, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration,
+                       channels);
 }
 
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
                  int subMeshIndex, const Matrix4x4f* cameraView)
 {
-    MeshGeometry geometry;
-    GetMeshGeometry(mesh, geometry);
-    DrawGeometryNow(channels, geometry.geometry, matrix, transformType, subMeshIndex, cameraView);
+    const int count = subMeshIndex == -1 ? std::max(mesh.GetSubMeshCount(), 1) : 1;
+    DrawUnderMatrix(matrix, transformType, cameraView,
+                    [&]
+                    {
+                        for (int i = 0; i < count; ++i)
+                            DrawMeshRaw(channels, mesh, subMeshIndex == -1 ? i : subMeshIndex);
+                    });
 }
 
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)
 {
+    if (!IsGfxDevice())
+        return;
+    if (!DrawsCPUGeometryThroughDynamicVBO(GetGfxDevice()))
+    {
+        DrawMeshRaw(channels, mesh, 0);
+        return;
+    }
     MeshGeometry geometry;
     GetMeshGeometry(mesh, geometry);
     DrawCPUGeometry(channels, geometry.geometry, channelMask);

@@ -32,10 +32,14 @@ void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
 void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, MeshGeometry& out);
 void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 
-// The device range of a sub-mesh; quads in their triangle-list form, which
-// the device can draw.
+// The device range of a sub-mesh. Without tessellation quads take their
+// triangle-list form, which the device can draw; under a hull or domain
+// program quads stay patches and strips take their triangle-list form.
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation);
+// The range without tessellation.
 DrawBuffersRange SubMeshDrawRange(const SubMesh& sub);
-// One sub-mesh (clamped to the last).
+// One sub-mesh (clamped to the last) with every stream of the mesh and the
+// device's constant streams for the channels it lacks.
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
 // The same with the vertex streams of a second mesh added to the mesh's;
 // a second mesh of fewer vertices than the mesh (the draw would read past
@@ -45,5 +49,6 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
 // restored afterwards.
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
                  int subMeshIndex, const Matrix4x4f* cameraView = nullptr);
-// A mesh whose data is only in CPU memory.
+// A mesh whose data is only in CPU memory: through the dynamic vertex
+// buffer on the renderers that need it, else sub-mesh 0 as DrawMeshRaw.
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask);

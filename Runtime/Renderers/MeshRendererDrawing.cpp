@@ -59,12 +59,13 @@ void DrawMeshRenderData(const MeshRenderData& data, int subsetIndex, const Chann
     const std::vector<SubMesh>& subMeshes = data.sharedMesh->m_SubMeshes;
     if (subMeshes.empty())
         return;
-    const DrawBuffersRange range =
-        SubMeshDrawRange(subMeshes[size_t(std::clamp(subsetIndex, 0, int(subMeshes.size()) - 1))]);
+    GfxDevice& device = GetGfxDevice();
+    const DrawBuffersRange range = SubMeshDrawRange(
+        subMeshes[size_t(std::clamp(subsetIndex, 0, int(subMeshes.size()) - 1))], TessellationActive(device));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
-    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
-                               buffers.vertexDeclaration, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration,
+                       channels);
 }
 
 // One draw of a batch as the mesh drawing sees it; data null for an entry

@@ -234,7 +234,18 @@ struct GraphicsCaps
     bool hasRandomWrite3D = false;
     bool hasS3TC = false;
     bool isDesktopGL = false;
+    // What a pass's blend state may use (a pass needing more is not
+    // supported): the source colour among the factors (source SrcColor or
+    // OneMinusSrcColor, destination DstColor or OneMinusDstColor); alpha
+    // factors or operation other than the colour ones; the subtract
+    // operations (1-2); min and max (3-4); the logical operations (5-20),
+    // which no device here offers; the advanced operations (21-35), with
+    // one operation for colour and alpha, and their coherent form.
+    bool hasBlendOwnColorFactors = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSubtract = false;
     bool hasBlendMinMax = false;
+    bool hasBlendLogicOps = false;
     bool hasAdvancedBlend = false;
     bool hasAdvancedBlendCoherent = false;
     // sRGB textures and framebuffers: the player may render in linear colour space.

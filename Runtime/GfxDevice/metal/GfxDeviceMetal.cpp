@@ -71,7 +71,7 @@ void InitGraphicsCapsMetal(const MTLDevice& device)
     caps.has3DTextures = true;
     caps.hasDepthTextures = caps.hasDepthCubeTextures = caps.hasFullDepthSupport = caps.hasShadowSamplers = true;
     caps.hasHalfVertexFormat = true;
-    caps.hasBlendMinMax = true;
+    caps.hasBlendOwnColorFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = caps.hasBlendMinMax = true;
     caps.hasTimerQuery = caps.hasTransformFeedback = false;
     caps.isGLES = caps.isES2 = false;
     caps.hasRenderToTexture = caps.hasTwoSidedStencil = caps.hasInstancing = true;

@@ -577,6 +577,7 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
     gles.copyBufferMode = gles.hasCopyBuffer ? 2 : 1;
 
     // Queries, blending and what is left.
+    caps.hasBlendOwnColorFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = true;
     caps.hasAdvancedBlend =
         !(clamped && level != 4) && q.Ext({"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced"});
     caps.hasAdvancedBlendCoherent =

@@ -335,12 +335,26 @@ bool PassState::IsBlendSupported() const
         return false;
     if (stateBlocks.empty() || stateBlocks[0].blend == nullptr)
         return true;
-    // The capability record names no blend feature the supported devices
-    // lack except the advanced modes, which need one operation for both.
     const GfxBlendState& b = stateBlocks[0].blend->sourceState;
-    const bool advanced = b.blendOp >= 21 && b.blendOp <= 35;
-    const bool advancedAlpha = b.blendOpAlpha >= 21 && b.blendOpAlpha <= 35;
-    if ((advanced || advancedAlpha) && b.blendOp != b.blendOpAlpha)
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool ownColor = b.srcBlend == 3 || b.srcBlend == 6 || b.dstBlend == 2 || b.dstBlend == 4;
+    if (ownColor && !caps.hasBlendOwnColorFactors)
+        return false;
+    if (!caps.hasSeparateAlphaBlend &&
+        (b.srcBlend != b.srcBlendAlpha || b.dstBlend != b.dstBlendAlpha || b.blendOp != b.blendOpAlpha))
+        return false;
+    auto within = [](int op, int first, int last) { return op >= first && op <= last; };
+    if ((within(b.blendOp, 1, 2) || within(b.blendOpAlpha, 1, 2)) && !caps.hasBlendSubtract)
+        return false;
+    if ((within(b.blendOp, 3, 4) || within(b.blendOpAlpha, 3, 4)) && !caps.hasBlendMinMax)
+        return false;
+    // An alpha operation among the logical ones needs nothing.
+    if (within(b.blendOp, 5, 20) && !caps.hasBlendLogicOps)
+        return false;
+    const bool advanced = within(b.blendOp, 21, 35);
+    if (advanced && !caps.hasAdvancedBlend)
+        return false;
+    if ((advanced || within(b.blendOpAlpha, 21, 35)) && b.blendOp != b.blendOpAlpha)
         return false;
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -399,6 +402,51 @@ TEST_F(MeshDeviceTest, MeshesHandTheDeviceTheirBuffersLayoutAndRanges)
     device.ClearDraws();
     DrawMeshRaw(channels, *empty, 0);
     EXPECT_TRUE(device.Draws().empty());
+}
+
+// A draw binds the streams the mesh keeps its channels in, and the device's
+// constant streams for the channels the shader reads that the mesh lacks;
+// every immediate draw of a mesh does.
+TEST_F(MeshDeviceTest, ImmediateDrawsBindEveryStreamAndTheConstantStreamsTheShaderNeeds)
+{
+    Mesh* plain = MakeTriangles(LinePoints(3), {0, 1, 2});
+    // A skinned mesh keeps positions, normals and tangents apart from the rest.
+    Mesh* skinned = MakeTriangles(LinePoints(3), {0, 1, 2});
+    skinned->GetWritableSkin().resize_initialized(3);
+    const std::vector<ColorRGBA32> colors(3, ColorRGBA32(255, 0, 0, 255));
+    skinned->SetColors32(colors.data(), 3);
+    MeshBuffers split;
+    ASSERT_TRUE(skinned->GetMeshBuffers(split, 0x05, nullptr, 0));
+    ASSERT_EQ(split.streamCount, 2);
+
+    ChannelAssigns positions;
+    positions.Bind(kShaderChannelVertex, 0);
+    ChannelAssigns withColor = positions;
+    withColor.Bind(kShaderChannelColor, 2);
+    const struct
+    {
+        Mesh* mesh;
+        const ChannelAssigns* channels;
+        const char* streams;
+    } cases[] = {
+        {plain, &positions, "streams=1"},
+        {plain, &withColor, "streams=2"},
+        {skinned, &withColor, "streams=2"},
+    };
+    const std::function<void(const ChannelAssigns&, Mesh&)> draws[] = {
+        [](const ChannelAssigns& channels, Mesh& mesh) { DrawMeshRaw(channels, mesh, 0); },
+        [](const ChannelAssigns& channels, Mesh& mesh) { DrawMeshNow(channels, mesh, Matrix4x4f::identity, 0, -1); },
+        [](const ChannelAssigns& channels, Mesh& mesh) { DrawCPUMesh(channels, mesh, channels.sourceMap); },
+    };
+    for (size_t d = 0; d < std::size(draws); ++d)
+        for (const auto& c : cases)
+        {
+            device.ClearCalls();
+            draws[d](*c.channels, *c.mesh);
+            const std::vector<std::string> drawn = device.CallsNamed("DrawBuffers");
+            ASSERT_EQ(drawn.size(), 1u) << d;
+            EXPECT_EQ(drawn[0].rfind(std::string("DrawBuffers ") + c.streams + " ", 0), 0u) << d << ": " << drawn[0];
+        }
 }
 
 // The device's buffers carry the mesh's name, so a capture of a frame shows

@@ -249,6 +249,56 @@ TEST_F(MeshRendererTest, ANodeDrawsTheMeshAsItWasWhenFilledAndGivesItsReferences
     EXPECT_EQ(mesh->GetSharedData().GetRefCount(), sharedBefore);
 }
 
+// Under a hull or domain program a sub-mesh is drawn as patches: quads stay
+// quads and strips take their triangle-list form; otherwise quads take
+// theirs. The renderer's own draw and its render node's draw agree.
+TEST_F(MeshRendererTest, UnderTessellationQuadsStayPatchesAndStripsBecomeTriangles)
+{
+    Mesh* mesh = MakeSubMeshes(3);
+    const uint32_t strip[6] = {0, 1, 2, 2, 3, 4};
+    const uint32_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    mesh->SetIndices(strip, 6, 1, kPrimitiveTriangleStrip, 0);
+    mesh->SetIndices(quads, 8, 2, kPrimitiveQuads, 0);
+    MeshRenderer* renderer = MakeRenderer(*mesh, 3, Vector3f(0, 0, 0));
+    RenderNodeQueue queue;
+    const int node = renderer->FillRenderNode(queue, 0, 0, 0);
+    ASSERT_GE(node, 0);
+    // Stored: the triangle at 0, the strip at 3, the quads at 9; the strip's
+    // triangles follow at 17 and the quads' at 23.
+    const struct
+    {
+        int stage;
+        int subMesh;
+        int topology;
+        uint32_t first, count;
+    } cases[] = {
+        {-1, 1, kPrimitiveTriangleStrip, 3, 6},         {-1, 2, kPrimitiveTriangles, 23, 12},
+        {kShaderHull, 1, kPrimitiveTriangles, 17, 6},   {kShaderHull, 2, kPrimitiveQuads, 9, 8},
+        {kShaderDomain, 1, kPrimitiveTriangles, 17, 6}, {kShaderDomain, 2, kPrimitiveQuads, 9, 8},
+    };
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << " sub-mesh " << c.subMesh);
+        if (c.stage >= 0)
+            device.SetShaderStageActive(ShaderType(c.stage), true);
+        device.ClearDraws();
+        renderer->Render(c.subMesh, channels);
+        queue.nodes[node].drawCallback(queue, node, channels, c.subMesh);
+        if (c.stage >= 0)
+            device.SetShaderStageActive(ShaderType(c.stage), false);
+        ASSERT_EQ(device.Draws().size(), 2u);
+        for (const RecordedDraw& draw : device.Draws())
+        {
+            EXPECT_EQ(draw.ranges[0].topology, c.topology);
+            EXPECT_EQ(draw.ranges[0].firstIndex, c.first);
+            EXPECT_EQ(draw.ranges[0].indexCount, c.count);
+        }
+    }
+    queue.Cleanup();
+}
+
 TEST_F(MeshRendererTest, ANodeOutlivingItsMeshDrawsNothingAndReleasesCleanly)
 {
     Mesh* mesh = MakeSubMeshes(1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/VertexFormat.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/SubProgramRecordBuilder.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -98,11 +99,17 @@ void GLESScene::Close()
     SetRealGfxDevice(nullptr);
     SetGfxDevice(nullptr);
     device = nullptr;
+    // The meshes' vertex formats keep the declarations a device made; they
+    // go with it, as at the player's shutdown.
+    if (owned != nullptr)
+        GetMeshVertexFormatManager().ForgetDeviceDeclarations();
     owned.reset();
 }
 
 void GLESScene::CloseSuiteDevice()
 {
+    if (SuiteDevice() != nullptr)
+        GetMeshVertexFormatManager().ForgetDeviceDeclarations();
     SuiteDevice().reset();
 }
 

@@ -32,6 +32,13 @@ TEST_F(MetalFrameTest, CreationFillsTheCapabilitiesAndTakesTheShellsDevice)
     EXPECT_TRUE(caps.supportsTextureFormat[30]) << "PVRTC";
     EXPECT_FALSE(caps.supportsTextureFormat[34]) << "ETC is decompressed";
     EXPECT_FALSE(caps.supportsTextureFormat[9]);
+    // Source-colour factors, separate alpha, subtraction and min/max; no
+    // logical or advanced operations.
+    for (bool blend :
+         {caps.hasBlendOwnColorFactors, caps.hasSeparateAlphaBlend, caps.hasBlendSubtract, caps.hasBlendMinMax})
+        EXPECT_TRUE(blend);
+    EXPECT_FALSE(caps.hasBlendLogicOps);
+    EXPECT_FALSE(caps.hasAdvancedBlend);
     // The default channel buffer: four floats 1.0.
     EXPECT_TRUE(has(calls("device."), "device.newBufferWithBytes(16, 0)"));
 }

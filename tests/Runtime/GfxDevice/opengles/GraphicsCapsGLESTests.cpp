@@ -119,6 +119,12 @@ TEST_P(GraphicsCapsLlvmpipeTest, ReportsWhatTheDriverOffers)
     EXPECT_STREQ(caps.shaderVariantNames[0], es2() ? "gles " : "gles3 ");
     EXPECT_EQ(caps.isES2, es2());
     EXPECT_TRUE(caps.isGLES);
+    // Every OpenGL ES blends with the source colour, separate alpha and
+    // subtraction; none with the logical operations.
+    EXPECT_TRUE(caps.hasBlendOwnColorFactors);
+    EXPECT_TRUE(caps.hasSeparateAlphaBlend);
+    EXPECT_TRUE(caps.hasBlendSubtract);
+    EXPECT_FALSE(caps.hasBlendLogicOps);
     // No family of its own; the PowerVR workarounds apply everywhere.
     for (bool family :
          {gles.isMali, gles.isAdreno, gles.isTegra, gles.isIntel, gles.isAMD, gles.isVivante, gles.isNVIDIA})

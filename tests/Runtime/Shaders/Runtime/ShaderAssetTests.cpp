@@ -169,6 +169,54 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsCannotRunPointsAtTheErrorShader)
     EXPECT_FALSE(Shader::GetErrorShader()->IsSupported()) << "the error shader is the default itself";
 }
 
+// A pass whose blend state needs what the device cannot blend is not
+// supported, so the shader falls back; each blend feature has its flag in
+// the capability record.
+TEST_F(ShaderAssetTest, APassIsSupportedOnlyWhenTheDeviceOffersWhatItsBlendNeeds)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    bool GraphicsCaps::*const flags[] = {
+        &GraphicsCaps::hasBlendOwnColorFactors, &GraphicsCaps::hasSeparateAlphaBlend, &GraphicsCaps::hasBlendSubtract,
+        &GraphicsCaps::hasBlendMinMax,          &GraphicsCaps::hasBlendLogicOps,      &GraphicsCaps::hasAdvancedBlend,
+    };
+    struct Case
+    {
+        const char* blend;
+        bool GraphicsCaps::*needs; // null: needs nothing
+    };
+    const Case cases[] = {
+        {"Blend SrcAlpha OneMinusSrcAlpha", nullptr},
+        {"Blend SrcColor Zero", &GraphicsCaps::hasBlendOwnColorFactors},
+        {"Blend OneMinusSrcColor Zero", &GraphicsCaps::hasBlendOwnColorFactors},
+        {"Blend One DstColor", &GraphicsCaps::hasBlendOwnColorFactors},
+        {"Blend One OneMinusDstColor", &GraphicsCaps::hasBlendOwnColorFactors},
+        {"Blend DstColor Zero", nullptr},
+        {"Blend SrcAlpha OneMinusSrcAlpha, One One", &GraphicsCaps::hasSeparateAlphaBlend},
+        {"Blend One One\n  BlendOp Sub", &GraphicsCaps::hasBlendSubtract},
+        {"Blend One One\n  BlendOp RevSub", &GraphicsCaps::hasBlendSubtract},
+        {"Blend One One\n  BlendOp Min", &GraphicsCaps::hasBlendMinMax},
+        {"Blend One One\n  BlendOp Max", &GraphicsCaps::hasBlendMinMax},
+        {"Blend One One\n  BlendOp LogicalXor", &GraphicsCaps::hasBlendLogicOps},
+        {"Blend One One\n  BlendOp LogicalOrInverted", &GraphicsCaps::hasBlendLogicOps},
+        {"Blend One One\n  BlendOp Multiply", &GraphicsCaps::hasAdvancedBlend},
+        {"Blend One One\n  BlendOp HSLLuminosity", &GraphicsCaps::hasAdvancedBlend},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+        for (bool granted : {false, true})
+        {
+            // Everything but the one flag the case is about.
+            for (bool GraphicsCaps::*flag : flags)
+                caps.*flag = flag != c.needs || granted;
+            const std::string name = "Test/Blend" + std::to_string(made++);
+            Shader* shader =
+                Make(OnePassShader(name.c_str(), "VS", "FS", (std::string("  ") + c.blend + "\n").c_str()));
+            EXPECT_EQ(shader->IsSupported(), c.needs == nullptr || granted) << c.blend << " granted " << granted;
+        }
+    caps = saved;
+}
+
 // A shader that cannot be used says so in two console prints, the second
 // naming what its text declared before it failed, and keeps that name.
 TEST_F(ShaderAssetTest, AnUnusableShaderPrintsTwoWarningLinesAndKeepsItsDeclaredName)

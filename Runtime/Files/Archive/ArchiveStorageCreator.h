@@ -30,6 +30,9 @@ public:
 
     // Blocks info after the header writes the data to path + ".tmp" first.
     bool Open(const char* path, bool blocksInfoAfterHeader, bool webSignature);
+    // Chunks of code 0 or 2 and a streamed block of code 0 begin; any other
+    // asks for a coder there is none of (no LZMA or LZ4HC compressor, no LZ4
+    // stream) and is answered false, with no message of its own.
     bool BeginBlock(int compression, int level, uint32_t chunkSize);
     bool BeginStreamedBlock(int compression, int level);
     bool AddData(const void* bytes, uint64_t size);

@@ -3,15 +3,12 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Files/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Files/Archive/Lz4Compressor.h"
-#include "Runtime/Files/Archive/LzmaCompressor.h"
 #include "Runtime/Files/Archive/LzmaDecompressor.h"
 
 ICompressor* CreateCompressor(int code, MemLabel label)
 {
     if (code == kCompressionLz4)
         return KOVEX_NEW(Lz4Compressor, label)();
-    if (code == kCompressionLzma)
-        return KOVEX_NEW(LzmaCompressor, label)();
     return nullptr;
 }
 

@@ -1,8 +1,8 @@
 // Archive blocks are compressed and decompressed through these two small
 // interfaces, chosen by the archive's compression codes. The one-shot calls
-// take a whole buffer; the stream calls take data piece by piece. Stream
-// state is opaque, owned by the caller and made and freed only through the
-// interface. Failures are answered, not
+// take a whole buffer; the stream calls take data piece by piece (only the
+// LZMA decompressor has them). Stream state is opaque, owned by the caller
+// and made and freed only through the interface. Failures are answered, not
 // logged: the callers report them in their own words.
 #pragma once
 
@@ -44,7 +44,8 @@ public:
                                   size_t* destinationSize, bool finish) = 0;
 };
 
-// Null for a code with no implementation. The object is allocated under the
-// label; the caller deletes it with the same label.
+// Null for a code with no implementation: LZ4 (2) is the only compressor;
+// LZMA (1) and LZ4 (2, and 3 with the same decoder) decompress. The object
+// is allocated under the label; the caller deletes it with the same label.
 ICompressor* CreateCompressor(int code, MemLabel label);
 IDecompressor* CreateDecompressor(int code, MemLabel label);

@@ -1,5 +1,4 @@
-// The LZ4 block format for whole blocks; streamed blocks are one LZ4 frame
-// (64 KiB linked blocks, no checksums), coded and decoded piece by piece.
+// The LZ4 block format: one-shot only; every stream call fails.
 #pragma once
 
 #include "Runtime/Files/Archive/Compressor.h"
@@ -13,10 +12,9 @@ public:
     // not used.
     bool Compress(const void* source, size_t sourceSize, void* destination, size_t* destinationSize,
                   int level) override;
-    bool BeginStream(void** state, int level) override;
-    void EndStream(void* state) override;
-    bool CompressStream(void* state, const void* source, size_t* sourceSize, void* destination, size_t* destinationSize,
-                        bool finish) override;
+    bool BeginStream(void**, int) override { return false; }
+    void EndStream(void*) override {}
+    bool CompressStream(void*, const void*, size_t*, void*, size_t*, bool) override { return false; }
 };
 
 class Lz4Decompressor : public IDecompressor
@@ -25,8 +23,7 @@ public:
     int GetType() override { return 2; }
     // Safe decompression of exactly the source into at most the destination.
     bool Decompress(const void* source, size_t* sourceSize, void* destination, size_t* destinationSize) override;
-    bool BeginStream(void** state) override;
-    void EndStream(void* state) override;
-    bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
-                          size_t* destinationSize, bool finish) override;
+    bool BeginStream(void**) override { return false; }
+    void EndStream(void*) override {}
+    bool DecompressStream(void*, const void*, size_t*, void*, size_t*, bool) override { return false; }
 };

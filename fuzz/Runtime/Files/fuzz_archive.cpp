@@ -50,6 +50,7 @@ void MakeSeeds()
         {ArchiveBuildForm::kCurrent, {2, 1, 0}, false, 0, false},
         {ArchiveBuildForm::kCurrent, {3}, true, 2, false},
         {ArchiveBuildForm::kCurrent, {1}, false, 1, true},
+        // Streamed LZ4, which no read decodes: every path must refuse it.
         {ArchiveBuildForm::kCurrent, {2}, false, 0, true},
         {ArchiveBuildForm::kCurrentWeb, {2}, true, 0, false},
         {ArchiveBuildForm::kLegacyWeb, {}, false, 0, false},

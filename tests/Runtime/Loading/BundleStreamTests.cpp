@@ -223,7 +223,6 @@ const StreamCase kStreamCases[] = {
     {"lz4", Form(ArchiveBuildForm::kCurrent, {2}, false)},
     {"lzma", Form(ArchiveBuildForm::kCurrent, {1}, false)},
     {"streamed lzma", Form(ArchiveBuildForm::kCurrent, {1}, true)},
-    {"streamed lz4", Form(ArchiveBuildForm::kCurrent, {2}, true)},
     {"stored", Form(ArchiveBuildForm::kCurrent, {0}, false)},
     {"legacy web", Form(ArchiveBuildForm::kLegacyWeb, {1}, false)},
 };
@@ -295,6 +294,11 @@ TEST_F(BundleStreamTest, FailuresRecordTheirCodeAndLeaveNoFolderBehind)
     const BundleBytes noFiles = MakeBundle(Form(ArchiveBuildForm::kCurrent, {2}, false), false);
     BuiltArchive cut = good.archive;
     cut.bytes.resize(cut.bytes.size() / 2);
+    // Streamed LZ4 blocks cannot be decoded, so the bundle cannot be
+    // converted; the frames are what a stream coder would have written.
+    ArchiveBuildOptions streamedLz4 = Form(ArchiveBuildForm::kCurrent, {2}, true);
+    streamedLz4.lz4Frames = true;
+    const BundleBytes streamed = MakeBundle(streamedLz4);
     const struct
     {
         const char* name;
@@ -307,6 +311,7 @@ TEST_F(BundleStreamTest, FailuresRecordTheirCodeAndLeaveNoFolderBehind)
         {"rewritten, wrong crc", rewritten.archive, rewritten.crc ^ 1, 2, "CRC Mismatch. Provided"},
         {"no serialized file", noFiles.archive, 0, 4, "is not a valid AssetBundle."},
         {"cut short", cut, 0, 9, "Failed to decompress data for the AssetBundle"},
+        {"streamed lz4", streamed.archive, streamed.crc, 9, "Failed to decompress data for the AssetBundle"},
     };
     for (const auto& test : cases)
     {

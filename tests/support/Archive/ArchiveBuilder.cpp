@@ -90,8 +90,7 @@ std::vector<BuiltBlock> CutBlocks(const std::string& stream, const ArchiveBuildO
     {
         const std::string piece = stream.substr(at, options.blockSize);
         const uint32_t code = options.blockCodes.empty() ? 0 : options.blockCodes[index % options.blockCodes.size()];
-        // A streamed LZ4 block is one frame.
-        const bool frame = options.streamed && (code == 2 || code == 3);
+        const bool frame = options.lz4Frames && options.streamed && (code == 2 || code == 3);
         std::string stored = frame ? CompressFrameLz4(piece) : CompressWith(code, piece);
         // A block that does not shrink keeps its code and its bytes as they are.
         if (!frame && code != 0 && code != 1 && stored.size() >= piece.size())

@@ -1,7 +1,7 @@
 // Builds archives in memory in every form the reader accepts, including the
 // ones the engine's creator never writes: the current form with the blocks
 // info after the header or at the end, compressed blocks info, the web
-// signature, LZMA, LZ4, LZ4HC, stored and streamed blocks (LZMA, or LZ4 frames), and the three
+// signature, LZMA, LZ4, LZ4HC, stored and streamed blocks, and the three
 // older forms. Written from the byte layout alone, without the engine's
 // writer. The uncompressed stream is the nodes' bytes one after another.
 #pragma once
@@ -36,6 +36,11 @@ struct ArchiveBuildOptions
     // are stored as they are, keeping their code.
     std::vector<uint32_t> blockCodes{2};
     bool streamed = false;
+    // Streamed LZ4-family blocks hold one LZ4 frame each, as a stream coder
+    // writes them, instead of the block coder's output. The engine reads
+    // neither form streamed: the frames show that it refuses the stream,
+    // not the bytes.
+    bool lz4Frames = false;
     uint32_t blockSize = 64 * 1024;
 };
 
@@ -65,7 +70,7 @@ BuiltArchive BuildArchive(const std::vector<ArchiveBuildNode>& nodes, const Arch
 // Raw block coders, as archives store them.
 std::string CompressBlockLz4(const std::string& bytes);
 std::string CompressBlockLz4HC(const std::string& bytes);
-// One LZ4 frame, as streamed LZ4 blocks are stored.
+// One LZ4 frame of 64 KiB blocks, without checksums.
 std::string CompressFrameLz4(const std::string& bytes);
 // 5 property bytes, then the coded data with an end mark.
 std::string CompressBlockLzma(const std::string& bytes);

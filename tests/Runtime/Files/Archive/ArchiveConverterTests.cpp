@@ -104,13 +104,12 @@ const ConversionCase kConversions[] = {
     {"lz4 info at the end kept", Options(ArchiveBuildForm::kCurrent, {2}, false, true), 2, true},
     {"lzma chunks to lz4", Options(ArchiveBuildForm::kCurrent, {1}, false, false), 2, false},
     {"streamed lzma to lz4", Options(ArchiveBuildForm::kCurrent, {1}, true, false), 2, false},
-    {"streamed lz4 to lz4", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 2, false},
-    {"streamed lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 0, false},
     {"legacy web lzma to lz4", Options(ArchiveBuildForm::kLegacyWeb, {1}, false, false), 2, false},
     {"legacy raw kept for lz4", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 2, true},
     {"legacy raw kept", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 0, true},
     {"lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 0, false},
     {"stored kept", Options(ArchiveBuildForm::kCurrent, {0}, false, false), 0, true},
+    {"lzma kept for lzma", Options(ArchiveBuildForm::kCurrent, {1}, false, false), 1, true},
 };
 
 TEST_F(ArchiveConverterTest, ArrivingArchivesAreCopiedOrReencodedInlineAndThreaded)
@@ -179,26 +178,36 @@ TEST_F(ArchiveConverterTest, RefusalsStopTheConversion)
         std::vector<uint8_t> bytes;
         bool rejectDirectory;
         const char* outputPath;
+        int code;
     };
     std::vector<uint8_t> garbage(4096, 0x5A);
     std::vector<uint8_t> truncated = BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {1}, false, false)).bytes;
     truncated.resize(truncated.size() - 100);
+    const std::vector<uint8_t> lz4 = BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes;
+    // A streamed LZ4 block cannot be decoded, so it cannot be rewritten;
+    // the frames are what a stream coder would have written.
+    ArchiveBuildOptions streamedLz4 = Options(ArchiveBuildForm::kCurrent, {2}, true, false);
+    streamedLz4.lz4Frames = true;
+    const std::vector<uint8_t> streamedLz4Frames = BuildArchive(nodes, streamedLz4).bytes;
     const Refusal refusals[] = {
         {"old archive form", BuildArchive(nodes, Options(ArchiveBuildForm::kArchiveV5, {0}, false, false)).bytes, false,
-         nullptr},
-        {"not an archive", garbage, false, nullptr},
-        {"directory refused", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes, true,
-         nullptr},
-        {"output cannot open", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes, false,
-         "/proc/no/such/folder/out"},
-        {"input ends early", truncated, false, nullptr},
+         nullptr, 2},
+        {"not an archive", garbage, false, nullptr, 2},
+        {"directory refused", lz4, true, nullptr, 2},
+        {"output cannot open", lz4, false, "/proc/no/such/folder/out", 2},
+        {"input ends early", truncated, false, nullptr, 2},
+        {"streamed lz4 asked for lz4", streamedLz4Frames, false, nullptr, 2},
+        {"streamed lz4 asked for stored", streamedLz4Frames, false, nullptr, 0},
+        // Nothing writes LZMA or LZ4HC blocks.
+        {"lz4 asked for lzma", lz4, false, nullptr, 1},
+        {"lz4 asked for lz4hc", lz4, false, nullptr, 3},
     };
     for (const Refusal& refusal : refusals)
     {
         for (bool threaded : {false, true})
         {
             SCOPED_TRACE(testing::Message() << refusal.name << threaded);
-            RecordingListener listener(refusal.outputPath != nullptr ? refusal.outputPath : Child("out"), 2);
+            RecordingListener listener(refusal.outputPath != nullptr ? refusal.outputPath : Child("out"), refusal.code);
             listener.acceptDirectory = !refusal.rejectDirectory;
             ArchiveStorageConverter converter(&listener, threaded);
             FeedInPieces(converter, refusal.bytes, 3000);

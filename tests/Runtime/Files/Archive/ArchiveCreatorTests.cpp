@@ -119,45 +119,67 @@ TEST_F(ArchiveCreatorTest, CrcOfAbcInAnyPiecesAndAStreamedStoredBlock)
     EXPECT_EQ(ReadStream(*reader, 0, 3), "abc");
 }
 
-TEST_F(ArchiveCreatorTest, LzmaChunksAndLzmaOrLz4StreamsReadBackInPiecesAndWhole)
+TEST_F(ArchiveCreatorTest, OnlyStoredOrLz4ChunksAndStoredStreamsBeginAndTheyReadBackInPiecesAndWhole)
 {
     const std::string compressible = MakeTestBytes(700000, 31);
     const std::string incompressible = MakeTestBytes(90000, 32, 0);
     const std::string all = compressible + incompressible;
+    // There is no LZMA or LZ4HC coder, and LZ4 has no stream: every other
+    // begin is refused without a message of its own, and the data that
+    // follows it finds no block begun.
     const struct
     {
-        const char* name;
-        bool streamed;
         int code;
+        bool streamed;
+        bool begins;
     } cases[] = {
-        {"lzma chunks", false, kCompressionLzma},
-        {"lzma stream", true, kCompressionLzma},
-        {"lz4 stream", true, kCompressionLz4},
+        {kCompressionNone, false, true},
+        {kCompressionNone, true, true},
+        {kCompressionLzma, false, false},
+        {kCompressionLzma, true, false},
+        {kCompressionLz4, false, true},
+        {kCompressionLz4, true, false},
+        {kCompressionLz4HC, false, false},
+        {kCompressionLz4HC, true, false},
+        {4, false, false},
+        {4, true, false},
     };
     for (const auto& test : cases)
     {
-        SCOPED_TRACE(test.name);
-        const std::string path = Child(std::string(test.name) + ".kovex3d");
+        SCOPED_TRACE(testing::Message() << "code " << test.code << (test.streamed ? " streamed" : " chunked"));
+        const std::string path = Child("begun.kovex3d");
         ArchiveStorageCreator creator;
         ASSERT_TRUE(creator.Open(path.c_str(), false, false));
-        ASSERT_TRUE(test.streamed ? creator.BeginStreamedBlock(test.code, 1)
-                                  : creator.BeginBlock(test.code, 1, 131072));
+        LogCapture log;
+        const bool begun =
+            test.streamed ? creator.BeginStreamedBlock(test.code, 1) : creator.BeginBlock(test.code, 1, 131072);
+        ASSERT_EQ(begun, test.begins);
+        if (!begun)
+        {
+            EXPECT_TRUE(log.Empty()) << log.Messages()[0];
+            EXPECT_FALSE(creator.AddData(all.data(), 10));
+            EXPECT_EQ(
+                log.CountExactly("BeginBlock must be called before adding any data to the archive '" + path + "'!"),
+                1u);
+            continue;
+        }
         for (size_t at = 0; at < all.size(); at += 50000)
             ASSERT_TRUE(creator.AddData(all.data() + at, std::min<size_t>(50000, all.size() - at)));
         ASSERT_TRUE(creator.AddNode("one", 4, 0, compressible.size()));
         ASSERT_TRUE(creator.AddNode("two", 0, compressible.size(), incompressible.size()));
         uint32_t crc = 0;
         ASSERT_TRUE(creator.Finish(&crc));
+        EXPECT_TRUE(log.Empty());
         EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(all.data()), all.size()));
         const ArchiveBlocksInfo& info = creator.GetBlocksInfo();
-        ASSERT_FALSE(info.blocks.empty());
+        ASSERT_EQ(info.blocks.size(), test.streamed ? 1u : 7u);
         EXPECT_EQ(info.blocks[0].GetCompression(), uint32_t(test.code));
         EXPECT_EQ(info.blocks[0].IsStreamed(), test.streamed);
-        EXPECT_LT(info.blocks[0].compressedSize, info.blocks[0].uncompressedSize);
+        EXPECT_EQ(info.blocks[0].compressedSize < info.blocks[0].uncompressedSize, test.code == kCompressionLz4);
 
         ReaderPtr reader = MakeReader();
         ASSERT_EQ(reader->Open(path.c_str()), 0);
-        EXPECT_EQ(reader->HasStreamedCompressedBlocks(), test.streamed);
+        EXPECT_FALSE(reader->HasStreamedCompressedBlocks());
         std::string pieces;
         for (uint64_t offset = 0; offset < all.size(); offset += 70001)
             pieces += ReadStream(*reader, offset, 70001);

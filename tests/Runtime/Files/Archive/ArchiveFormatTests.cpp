@@ -159,26 +159,71 @@ TEST_F(ArchiveFormatTest, TheDirectoryReadFollowsTheSignatureOfItsHeader)
     }
 }
 
-TEST_F(ArchiveFormatTest, FactoriesAndTheLz4Contracts)
+enum class CoderKind
 {
-    for (int code = 0; code < 6; ++code)
+    kNone,
+    kLz4,
+    kLzma,
+    kOther,
+};
+
+CoderKind KindOf(ICompressor* compressor)
+{
+    if (compressor == nullptr)
+        return CoderKind::kNone;
+    return dynamic_cast<Lz4Compressor*>(compressor) != nullptr ? CoderKind::kLz4 : CoderKind::kOther;
+}
+
+CoderKind KindOf(IDecompressor* decompressor)
+{
+    if (decompressor == nullptr)
+        return CoderKind::kNone;
+    if (dynamic_cast<Lz4Decompressor*>(decompressor) != nullptr)
+        return CoderKind::kLz4;
+    return dynamic_cast<LzmaDecompressor*>(decompressor) != nullptr ? CoderKind::kLzma : CoderKind::kOther;
+}
+
+TEST_F(ArchiveFormatTest, FactoriesGiveLz4ToCompressAndLzmaOrLz4ToDecompress)
+{
+    // Nothing compresses with LZMA or with LZ4's high-compression coder:
+    // code 3 is read with the LZ4 decompressor and written by nothing.
+    const struct
     {
-        ICompressor* compressor = CreateCompressor(code, MemLabel::File);
-        IDecompressor* decompressor = CreateDecompressor(code, MemLabel::File);
-        EXPECT_EQ(compressor != nullptr, code == 1 || code == 2) << code;
-        EXPECT_EQ(decompressor != nullptr, code >= 1 && code <= 3) << code;
-        if (decompressor != nullptr)
-        {
-            EXPECT_EQ(decompressor->GetType(), code == 1 ? 1 : 2);
-        }
+        int code;
+        CoderKind compressor;
+        CoderKind decompressor;
+    } cases[] = {
+        {-1, CoderKind::kNone, CoderKind::kNone},
+        {kCompressionNone, CoderKind::kNone, CoderKind::kNone},
+        {kCompressionLzma, CoderKind::kNone, CoderKind::kLzma},
+        {kCompressionLz4, CoderKind::kLz4, CoderKind::kLz4},
+        {kCompressionLz4HC, CoderKind::kNone, CoderKind::kLz4},
+        {4, CoderKind::kNone, CoderKind::kNone},
+        {5, CoderKind::kNone, CoderKind::kNone},
+        {63, CoderKind::kNone, CoderKind::kNone},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.code);
+        ICompressor* compressor = CreateCompressor(test.code, MemLabel::File);
+        IDecompressor* decompressor = CreateDecompressor(test.code, MemLabel::File);
+        EXPECT_EQ(KindOf(compressor), test.compressor);
+        EXPECT_EQ(KindOf(decompressor), test.decompressor);
         if (compressor != nullptr)
         {
-            EXPECT_EQ(compressor->GetType(), code);
+            EXPECT_EQ(compressor->GetType(), kCompressionLz4);
+        }
+        if (decompressor != nullptr)
+        {
+            EXPECT_EQ(decompressor->GetType(), test.code == kCompressionLzma ? kCompressionLzma : kCompressionLz4);
         }
         KOVEX_DELETE(compressor, MemLabel::File);
         KOVEX_DELETE(decompressor, MemLabel::File);
     }
+}
 
+TEST_F(ArchiveFormatTest, Lz4CodersAreOneShotAndAnswerEveryStreamCallWithFailure)
+{
     Lz4Compressor compressor;
     const std::string noise = MakeTestBytes(5000, 3, 0);
     std::string out(noise.size(), '\0');
@@ -197,6 +242,46 @@ TEST_F(ArchiveFormatTest, FactoriesAndTheLz4Contracts)
     ASSERT_TRUE(decompressor.Decompress(packed.data(), &packedSize, whole.data(), &size));
     EXPECT_EQ(size, text.size());
     EXPECT_TRUE(whole == text);
+
+    // Compression streams: none begins, none runs, ending one touches
+    // nothing (not even a state it never made).
+    void* state = nullptr;
+    ASSERT_FALSE(compressor.BeginStream(&state, 5));
+    EXPECT_EQ(state, nullptr);
+    std::string room(compressor.GetMaxCompressedSize(text.size()) + 64, '\0');
+    for (bool finish : {false, true})
+    {
+        size_t consumed = text.size();
+        size_t produced = room.size();
+        EXPECT_FALSE(compressor.CompressStream(state, text.data(), &consumed, room.data(), &produced, finish));
+    }
+    int untouched = 7;
+    compressor.EndStream(&untouched);
+    EXPECT_EQ(untouched, 7);
+
+    // Decompression streams, of the block coder's bytes and of a frame as a
+    // stream coder writes it: neither a new state nor a given one begins,
+    // and no source decodes.
+    ASSERT_FALSE(decompressor.BeginStream(&state));
+    EXPECT_EQ(state, nullptr);
+    void* given = &untouched;
+    EXPECT_FALSE(decompressor.BeginStream(&given));
+    EXPECT_EQ(given, &untouched);
+    for (const std::string& source : {packed, CompressFrameLz4(text)})
+    {
+        for (void* stream : {static_cast<void*>(nullptr), static_cast<void*>(&untouched)})
+        {
+            for (bool finish : {false, true})
+            {
+                size_t consumed = source.size();
+                size_t produced = whole.size();
+                EXPECT_FALSE(
+                    decompressor.DecompressStream(stream, source.data(), &consumed, whole.data(), &produced, finish));
+            }
+        }
+    }
+    decompressor.EndStream(&untouched);
+    EXPECT_EQ(untouched, 7);
 }
 
 TEST_F(ArchiveFormatTest, LzmaStreamFedByteByByteMatchesOneCallAndRestarts)

@@ -185,6 +185,51 @@ TEST_F(ArchiveReaderTest, StreamedBlockReadsForwardOnceAndRestartsWhenReadBackwa
     EXPECT_EQ(reader->GetCacheCounters().decodes, 2u);
 }
 
+TEST_F(ArchiveReaderTest, StreamedLz4BlocksOpenButNoReadDecodesThemWhateverTheirBytes)
+{
+    // LZ4 has no stream decoder: a streamed LZ4 or LZ4HC block fails every
+    // read that reaches it, whether it holds the block coder's output or a
+    // frame as a stream coder writes it. The stored block before it and
+    // the same bytes unstreamed read as usual.
+    const std::vector<ArchiveBuildNode> nodes = {{"body", MakeTestBytes(300000, 4), 4}};
+    const struct
+    {
+        uint32_t code;
+        bool frames;
+    } cases[] = {{2, false}, {2, true}, {3, false}, {3, true}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "code " << test.code << (test.frames ? " frames" : " blocks"));
+        ArchiveBuildOptions options;
+        options.blockCodes = {0, test.code};
+        options.blockSize = 100000;
+        options.streamed = true;
+        options.lz4Frames = test.frames;
+        const BuiltArchive built = BuildArchive(nodes, options);
+        ReaderPtr reader = OpenBuilt(built);
+        ASSERT_TRUE(reader->directoryRead);
+        EXPECT_TRUE(reader->HasStreamedCompressedBlocks());
+        EXPECT_TRUE(ReadStream(*reader, 0, 1000) == built.stream.substr(0, 1000));
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            EXPECT_TRUE(ReadStream(*reader, 100000, 1000) == "<read failed>");
+            EXPECT_TRUE(ReadStream(*reader, 150000, 1) == "<read failed>");
+            // A read that starts in the stored block stops at the streamed one.
+            EXPECT_TRUE(ReadStream(*reader, 99000, 2000) == "<read failed>");
+        }
+        ArchiveReadFile file(reader.get(), &reader->directory[0]);
+        std::string whole(nodes[0].bytes.size(), '\0');
+        uint64_t count = 0;
+        EXPECT_FALSE(file.Read(whole.size(), whole.data(), &count));
+
+        options.streamed = false;
+        const BuiltArchive unstreamed = BuildArchive(nodes, options);
+        ReaderPtr control = OpenBuilt(unstreamed, "unstreamed.kovex3d");
+        EXPECT_FALSE(control->HasStreamedCompressedBlocks());
+        EXPECT_TRUE(ReadStream(*control, 0, unstreamed.stream.size()) == unstreamed.stream);
+    }
+}
+
 TEST_F(ArchiveReaderTest, LegacyWebDirectoryCompletesInOneReadOrOverSeveral)
 {
     const std::vector<ArchiveBuildNode> nodes = SampleNodes();

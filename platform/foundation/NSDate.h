@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class NSDate {
@@ -38,4 +39,14 @@ struct NSCalendar {
     // a birthday counts once its day and time are reached. Negative when
     // `to` is earlier. Nothing for an unknown zone or a date out of range.
     static std::optional<int> yearsFromDateToDate(const NSDate& from, const NSDate& to, std::string_view timeZone = {});
+
+    // The identifier of the user's current calendar ("NSGregorianCalendar",
+    // "NSBuddhistCalendar", ...): the calendar of the user's locale, as the
+    // device's current calendar follows the region settings. Here the
+    // locale of the time category (LC_ALL, else LC_TIME, else LANG), with
+    // an explicit "@calendar=" choice honoured; Gregorian without one.
+    static std::string currentCalendarIdentifier();
+    // The same for a named locale ("th_TH", "ja_JP@calendar=japanese").
+    // A calendar the device had no identifier for answers its own name.
+    static std::string calendarIdentifierForLocale(std::string_view locale);
 };

@@ -34,7 +34,23 @@ Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 Value::Value(unsigned long long i) {
     if (i > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
         storage_ = static_cast<std::uint64_t>(i);
-    else storage_ = static_cast<std::int64_t>(i);
+    else storage_ = Integer{static_cast<std::int64_t>(i)};
+}
+
+Value Value::wideInteger(long long i) {
+    Value value;
+    value.storage_ = Integer{i, true};
+    return value;
+}
+
+bool Value::isSingleReal() const {
+    const Real* real = std::get_if<Real>(&storage_);
+    return real != nullptr && real->single;
+}
+
+bool Value::isWideInteger() const {
+    const Integer* integer = std::get_if<Integer>(&storage_);
+    return integer != nullptr && integer->wide;
 }
 
 Value::Value(Bytes data) : storage_(std::make_shared<const Bytes>(std::move(data))) {}

@@ -52,15 +52,16 @@ public:
     Value() = default;
     Value(std::nullptr_t) {}
     Value(bool b) : storage_(b) {}
-    Value(int i) : storage_(std::int64_t{i}) {}
-    Value(long i) : storage_(std::int64_t{i}) {}
-    Value(long long i) : storage_(std::int64_t{i}) {}
-    Value(unsigned i) : storage_(std::int64_t{i}) {}
+    Value(int i) : storage_(Integer{i}) {}
+    Value(long i) : storage_(Integer{i}) {}
+    Value(long long i) : storage_(Integer{i}) {}
+    Value(unsigned i) : storage_(Integer{i}) {}
     // Above INT64_MAX still an integer, kept unsigned (isUnsignedInteger).
     Value(unsigned long i);
     Value(unsigned long long i);
-    Value(float r) : storage_(double{r}) {}
-    Value(double r) : storage_(r) {}
+    // A float is a real that remembers it was one (isSingleReal).
+    Value(float r) : storage_(Real{double{r}, true}) {}
+    Value(double r) : storage_(Real{r}) {}
     Value(const char* text) : storage_(std::string(text ? text : "")) {}
     Value(std::string text) : storage_(std::move(text)) {}
     Value(std::string_view text) : storage_(std::string(text)) {}
@@ -80,6 +81,8 @@ public:
     static Value data(Bytes bytes) { return Value(std::move(bytes)); }
     static Value data(std::string_view bytes);
     static Value date(double timeIntervalSince1970) { return Value(Date{timeIntervalSince1970}); }
+    // An integer that remembers it was given as 64 bits (isWideInteger).
+    static Value wideInteger(long long i);
     static const Value& null();
 
     Type type() const {
@@ -91,6 +94,13 @@ public:
     // An integer from 2^63 to 2^64 - 1: one no signed 64-bit value holds.
     bool isUnsignedInteger() const { return storage_.index() == kUnsignedIndex; }
     bool isReal() const { return type() == Type::Real; }
+    // The width a number was given in, kept for the one reader that hands
+    // numbers back by width (a script's notification user info, where a
+    // float must come back a float and a 64-bit value 64-bit whatever its
+    // size). Nothing else sees it: such numbers compare, convert, print and
+    // are written to JSON, property lists and archives as any other.
+    bool isSingleReal() const;
+    bool isWideInteger() const;
     // Bool, integer or real: what an NSNumber held.
     bool isNumber() const { return isBool() || isInteger() || isReal(); }
     bool isText() const { return type() == Type::Text; }
@@ -183,9 +193,19 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    // A number with the width it was given in; the flag fits in the size
+    // the text alternative already gives every Value.
+    struct Integer {
+        std::int64_t value = 0;
+        bool wide = false;
+    };
+    struct Real {
+        double value = 0;
+        bool single = false;
+    };
     // In the order of Type; the unsigned integers above INT64_MAX last.
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<const Bytes>,
-                                 Date, std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, std::uint64_t>;
+    using Storage = std::variant<std::monostate, bool, Integer, Real, std::string, std::shared_ptr<const Bytes>, Date,
+                                 std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, std::uint64_t>;
     static constexpr std::size_t kUnsignedIndex = 9;
     template <typename T>
     T& unshared();

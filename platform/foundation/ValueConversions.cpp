@@ -109,8 +109,8 @@ long long Value::longLongValue() const {
     case Type::Bool: return std::get<bool>(storage_) ? 1 : 0;
     case Type::Integer:
         if (isUnsignedInteger()) return std::numeric_limits<long long>::max();
-        return std::get<std::int64_t>(storage_);
-    case Type::Real: return clampReal<long long>(std::get<double>(storage_));
+        return std::get<Integer>(storage_).value;
+    case Type::Real: return clampReal<long long>(std::get<Real>(storage_).value);
     case Type::Text: return textToLongLong(text());
     default: return 0;
     }
@@ -123,12 +123,12 @@ unsigned long long Value::unsignedLongLongValue() const {
 }
 
 long Value::integerValue() const {
-    if (isReal()) return clampReal<long>(std::get<double>(storage_));
+    if (isReal()) return clampReal<long>(std::get<Real>(storage_).value);
     return clampInteger<long>(longLongValue());
 }
 
 int Value::intValue() const {
-    if (isReal()) return clampReal<int>(std::get<double>(storage_));
+    if (isReal()) return clampReal<int>(std::get<Real>(storage_).value);
     return clampInteger<int>(longLongValue());
 }
 
@@ -137,8 +137,8 @@ double Value::doubleValue() const {
     case Type::Bool: return std::get<bool>(storage_) ? 1.0 : 0.0;
     case Type::Integer:
         if (isUnsignedInteger()) return static_cast<double>(std::get<std::uint64_t>(storage_));
-        return static_cast<double>(std::get<std::int64_t>(storage_));
-    case Type::Real: return std::get<double>(storage_);
+        return static_cast<double>(std::get<Integer>(storage_).value);
+    case Type::Real: return std::get<Real>(storage_).value;
     case Type::Text: return textToDouble(text());
     default: return 0;
     }
@@ -149,8 +149,8 @@ float Value::floatValue() const { return static_cast<float>(doubleValue()); }
 bool Value::boolValue() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(storage_);
-    case Type::Integer: return isUnsignedInteger() || std::get<std::int64_t>(storage_) != 0;
-    case Type::Real: return std::get<double>(storage_) != 0;
+    case Type::Integer: return isUnsignedInteger() || std::get<Integer>(storage_).value != 0;
+    case Type::Real: return std::get<Real>(storage_).value != 0;
     case Type::Text: return textToBool(text());
     default: return false;
     }

@@ -10,6 +10,7 @@
 #include "Runtime/Platform/iOS/UserInfoConversion.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UILocalNotification.h"
 
@@ -110,16 +111,22 @@ void LN_set_repeatInterval(ScriptingObjectPtr self, int32_t value)
         n->repeatInterval = static_cast<uint32_t>(value);
 }
 
-// The device's current calendar stands in when none is set.
+// The table index of a calendar identifier; 0 for one the table lacks.
+int32_t CalendarIndex(const std::string& identifier)
+{
+    for (size_t i = 0; i < std::size(kCalendarIdentifiers); ++i)
+        if (identifier == kCalendarIdentifiers[i])
+            return static_cast<int32_t>(i);
+    return 0;
+}
+
+// The user's current calendar stands in when none is set, and for a
+// released notification.
 int32_t LN_get_repeatCalendar(ScriptingObjectPtr self)
 {
     const UILocalNotification* n = Notification(self);
-    if (n == nullptr || !n->repeatCalendar)
-        return 0;
-    for (size_t i = 0; i < std::size(kCalendarIdentifiers); ++i)
-        if (*n->repeatCalendar == kCalendarIdentifiers[i])
-            return static_cast<int32_t>(i);
-    return 0;
+    return CalendarIndex(n != nullptr && n->repeatCalendar ? *n->repeatCalendar
+                                                           : NSCalendar::currentCalendarIdentifier());
 }
 void LN_set_repeatCalendar(ScriptingObjectPtr self, int32_t index)
 {

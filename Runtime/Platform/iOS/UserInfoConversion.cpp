@@ -75,13 +75,17 @@ ScriptingObjectPtr ToManaged(const Value& value, int depth)
         return Boxed(corlib.boolean, value.boolValue());
     case Value::Type::Integer:
     {
-        // A 32-bit number stays one; wider ones are 64-bit.
+        // A number a script gave as 64 bits comes back 64-bit whatever its
+        // size; any other stays 32-bit when it fits.
         const long long number = value.longLongValue();
-        if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
+        if (!value.isWideInteger() && number >= std::numeric_limits<int32_t>::min() &&
+            number <= std::numeric_limits<int32_t>::max())
             return Boxed(corlib.int32, int32_t(number));
         return Boxed(corlib.int64, int64_t(number));
     }
     case Value::Type::Real:
+        if (value.isSingleReal())
+            return Boxed(corlib.single, value.floatValue());
         return Boxed(corlib.double_class, value.doubleValue());
     case Value::Type::Null:
         return nullptr;
@@ -177,8 +181,12 @@ std::optional<Value> ToSystemValue(ScriptingObjectPtr object, int depth)
         return Value(*static_cast<int32_t*>(data));
     if (klass == corlib.uint32)
         return Value(*static_cast<uint32_t*>(data));
+    // The width of a 64-bit number and of a float is kept in the Value
+    // itself: the user info is copied with its notification into the
+    // schedule and delivered as a dictionary, and a width kept anywhere
+    // beside it would be lost on the way.
     if (klass == corlib.int64)
-        return Value(static_cast<long long>(*static_cast<int64_t*>(data)));
+        return Value::wideInteger(*static_cast<int64_t*>(data));
     if (klass == corlib.uint64)
         return Value(static_cast<unsigned long long>(*static_cast<uint64_t*>(data)));
     if (klass == corlib.single)

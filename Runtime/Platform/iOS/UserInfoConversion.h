@@ -14,7 +14,8 @@
 ScriptingObjectPtr ConvertSystemObjectToManaged(const Value& value);
 // The value of a managed object: a Hashtable becomes a dictionary (string
 // keys only), a list of bytes data, any other list an array, a string text,
-// a DateTime a date (universal time), a boxed number a number. Nothing for
+// a DateTime a date (universal time), a boxed number a number (a float and
+// a 64-bit integer keep their width and come back as such). Nothing for
 // null or another class. A key that is not a string, a byte list holding
 // something else, or nesting too deep for a user info (a table holding
 // itself) raises KovexException "Invalid key/value type.".

@@ -28,19 +28,13 @@ std::string Utf8(ScriptingStringPtr text)
     return text != nullptr ? std::string(ScriptingStringToUTF8(text).c_str()) : std::string();
 }
 
-// Shader: by name through the script mapper, else among the loaded ones.
+// Shader: by name through the script mapper only (its legacy aliases
+// included); a loaded shader the mapper does not list is not found.
 ScriptingObjectPtr Shader_CUSTOM_Find(ScriptingStringPtr name)
 {
     const std::string wanted = Utf8(name);
-    if (ScriptMapper* mapper = GetScriptMapper())
-        if (Shader* shader = mapper->FindShader(wanted.c_str()))
-            return WrapperOrNull(shader);
-    dynamic_array<Object*> shaders;
-    Object::FindObjectsOfType(Shader::kClassID, shaders);
-    for (Object* shader : shaders)
-        if (wanted == shader->GetName())
-            return WrapperOrNull(shader);
-    return nullptr;
+    ScriptMapper* mapper = GetScriptMapper();
+    return mapper != nullptr ? WrapperOrNull(mapper->FindShader(wanted.c_str())) : nullptr;
 }
 
 // A new level makes every loaded shader choose its sub-shader again.

@@ -4,6 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
+
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 
 namespace {
 
@@ -48,6 +52,44 @@ TEST(NSCalendar, WholeYearsAcrossABirthday) {
     EXPECT_EQ(years(kBirth, 1592186400.0, "Mars/Olympus"), std::nullopt);
     EXPECT_EQ(years(kBirth, NAN, ""), std::nullopt);
     EXPECT_TRUE(years(kBirth, 1592186400.0, "").has_value());  // the device's zone
+}
+
+// A locale's calendar is its region's, unless the locale names one.
+TEST(NSCalendar, ALocalesCalendarHasTheDevicesIdentifier) {
+    struct Case {
+        const char* locale;
+        const char* identifier;
+    };
+    for (const Case& c :
+         {Case{"en_US", "NSGregorianCalendar"}, Case{"ko_KR.UTF-8", "NSGregorianCalendar"},
+          Case{"th_TH", "NSBuddhistCalendar"}, Case{"fa_IR.UTF-8", "NSPersianCalendar"},
+          Case{"ja_JP@calendar=japanese", "NSJapaneseCalendar"},
+          Case{"zh_TW.UTF-8@calendar=roc", "NSRepublicOfChinaCalendar"},
+          Case{"ar_SA@calendar=islamic-civil", "NSIslamicCivilCalendar"},
+          Case{"he_IL@calendar=hebrew", "NSHebrewCalendar"}, Case{"sr_RS@latin", "NSGregorianCalendar"},
+          Case{"C", "NSGregorianCalendar"}, Case{"POSIX", "NSGregorianCalendar"}, Case{"", "NSGregorianCalendar"}})
+        EXPECT_EQ(NSCalendar::calendarIdentifierForLocale(c.locale), c.identifier) << c.locale;
+}
+
+// The current calendar follows the locale of the time category: LC_ALL,
+// else LC_TIME, else LANG.
+TEST(NSCalendar, TheCurrentCalendarIsTheTimeLocalesCalendar) {
+    ScopedEnvironmentVariable all("LC_ALL"), time("LC_TIME"), lang("LANG");
+    struct Case {
+        std::optional<std::string> all, time, lang;
+        const char* identifier;
+    };
+    for (const Case& c : {Case{std::nullopt, std::nullopt, std::nullopt, "NSGregorianCalendar"},
+                          Case{std::nullopt, std::nullopt, "th_TH.UTF-8", "NSBuddhistCalendar"},
+                          Case{std::nullopt, "ja_JP.UTF-8@calendar=japanese", "th_TH.UTF-8", "NSJapaneseCalendar"},
+                          Case{"C.UTF-8", "ja_JP.UTF-8@calendar=japanese", "th_TH.UTF-8", "NSGregorianCalendar"},
+                          Case{"th_TH.UTF-8", std::nullopt, "en_US.UTF-8", "NSBuddhistCalendar"}}) {
+        all.Set(c.all);
+        time.Set(c.time);
+        lang.Set(c.lang);
+        EXPECT_EQ(NSCalendar::currentCalendarIdentifier(), c.identifier)
+            << c.all.value_or("-") << " " << c.time.value_or("-") << " " << c.lang.value_or("-");
+    }
 }
 
 }  // namespace

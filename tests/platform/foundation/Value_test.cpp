@@ -5,6 +5,11 @@
 #include <limits>
 
 #include <climits>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/PropertyListCodec.h"
 
 TEST(Value, DictionaryKeepsInsertionOrder) {
     Value d = Value::dict({{"zeta", 1}, {"alpha", 2}, {"mid", 3}});
@@ -173,4 +178,46 @@ TEST(Value, LiteralKinds) {
     EXPECT_EQ(Value(9223372036854775808ULL), Value(9223372036854775808.0));
     EXPECT_FALSE(Value(1u).isUnsignedInteger());
     EXPECT_TRUE(Value(static_cast<const char*>(nullptr)).isText());
+}
+
+// A float and a 64-bit integer remember their width, and nothing else sees
+// it: they compare, print and are written exactly as the plain numbers of
+// the same value, and what is read back from a file is plain.
+TEST(Value, NumberWidthsShowOnlyToTheirOwnQuery) {
+    struct Case {
+        Value given;
+        Value plain;
+        bool single, wide;
+    };
+    for (const Case& c :
+         {Case{Value(0.1f), Value(double(0.1f)), true, false}, Case{Value(-2.5f), Value(-2.5), true, false},
+          Case{Value::wideInteger(7), Value(7), false, true},
+          Case{Value::wideInteger(-5'000'000'000LL), Value(-5'000'000'000LL), false, true}}) {
+        const std::string label = c.plain.description();
+        EXPECT_EQ(c.given.isSingleReal(), c.single) << label;
+        EXPECT_EQ(c.given.isWideInteger(), c.wide) << label;
+        EXPECT_FALSE(c.plain.isSingleReal() || c.plain.isWideInteger()) << label;
+        EXPECT_EQ(c.given.type(), c.plain.type()) << label;
+        EXPECT_EQ(c.given, c.plain) << label;
+        EXPECT_EQ(c.given.description(), c.plain.description()) << label;
+        EXPECT_EQ(c.given.doubleValue(), c.plain.doubleValue()) << label;
+        EXPECT_EQ(c.given.longLongValue(), c.plain.longLongValue()) << label;
+        const Value given = Value::array({c.given}), plain = Value::array({c.plain});
+        EXPECT_EQ(NSJSONSerialization::dataWithJSONObject(given), NSJSONSerialization::dataWithJSONObject(plain))
+            << label;
+        for (NSPropertyListFormat format : {NSPropertyListFormat::XML, NSPropertyListFormat::Binary}) {
+            const std::optional<std::string> written = plistcodec::encode(given, format, {}, nullptr);
+            ASSERT_TRUE(written.has_value()) << label;
+            EXPECT_EQ(written, plistcodec::encode(plain, format, {}, nullptr)) << label;
+            const std::optional<Value> read = plistcodec::decode(*written, {}, nullptr);
+            ASSERT_TRUE(read.has_value()) << label;
+            EXPECT_FALSE((*read)[0].isSingleReal() || (*read)[0].isWideInteger()) << label;
+        }
+    }
+    // A copy keeps the width; a changed copy of the array does not touch it.
+    Value list = Value::array({Value(1.5f)});
+    Value copy = list;
+    copy.addObject(2);
+    EXPECT_TRUE(copy[0].isSingleReal());
+    EXPECT_TRUE(list[0].isSingleReal());
 }

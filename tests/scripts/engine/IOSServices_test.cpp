@@ -18,6 +18,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/IOSServices.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 
 namespace KovexEngine
 {
@@ -162,6 +163,8 @@ TEST_F(IOSServicesTest, FireDatesAreSecondsSinceTheReferenceDate)
 
 TEST_F(IOSServicesTest, PropertiesLandOnTheDeviceNotification)
 {
+    // A user whose calendar is the Gregorian one.
+    ScopedEnvironmentVariable locale("LC_ALL", "C.UTF-8");
     LocalNotification* notification = NewNotification();
     std::shared_ptr<UILocalNotification> native = LocalNotificationOf(notification);
     EXPECT_TRUE(LocalNotification_get_hasAction(notification, nullptr)) << "the device's default";
@@ -210,6 +213,28 @@ TEST_F(IOSServicesTest, PropertiesLandOnTheDeviceNotification)
     EXPECT_EQ(LocalNotification_get_applicationIconBadgeNumber(notification, nullptr), 0);
     EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 0);
     EXPECT_EQ(native->alertBody, "Tonight's stream starts") << "the notification itself is untouched";
+}
+
+// Without a repeat calendar of its own, a notification (and a released one)
+// answers the user's current calendar; one that was set wins.
+TEST_F(IOSServicesTest, TheCurrentCalendarStandsInForAMissingRepeatCalendar)
+{
+    struct Case
+    {
+        const char* locale;
+        int32_t index;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", 0}, Case{"th_TH.UTF-8", 1}, Case{"ja_JP.UTF-8@calendar=japanese", 6},
+                          Case{"fa_IR.UTF-8", 8}})
+    {
+        ScopedEnvironmentVariable locale("LC_ALL", c.locale);
+        LocalNotification* notification = NewNotification();
+        EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), c.index) << c.locale;
+        LocalNotification_set_repeatCalendar(notification, 3, nullptr);
+        EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 3) << c.locale << ": the one set";
+        LocalNotification_Finalize(notification, nullptr);
+        EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), c.index) << c.locale << ": released";
+    }
 }
 
 TEST_F(IOSServicesTest, AScriptsNotificationFiresAtItsDateOnTheVirtualClock)
@@ -328,6 +353,68 @@ TEST_F(IOSServicesTest, AUserInfoRoundTripsThroughTheDeviceNotification)
         keys.push_back(FromText(reinterpret_cast<ZarvikString*>(zarvik::HashtableEnumerator_get_Key(e))));
     EXPECT_EQ(keys, (std::vector<std::string>{"star", "episode", "views", "rating", "live", "at", "tags", "token",
                                               "channel"}));
+    LocalNotification_Finalize(notification, nullptr);
+}
+
+// Every number comes back as the kind the script stored: a bool, a double,
+// a float, a 32-bit and a 64-bit integer (a small one too), at the top and
+// nested in a list.
+TEST_F(IOSServicesTest, UserInfoNumbersComeBackAsTheKindTheyWereStoredAs)
+{
+    const zarvik::Corlib& corlib = zarvik::corlib();
+    struct Case
+    {
+        const char* key;
+        ZarvikObject* box;
+        ZarvikClass* kind;
+    };
+    const Case cases[] = {
+        {"bool", Boxed<bool>(corlib.boolean, true), corlib.boolean},
+        {"double", Boxed<double>(corlib.double_class, 0.1), corlib.double_class},
+        {"float", Boxed<float>(corlib.single, 0.1f), corlib.single},
+        {"int", Boxed<int32_t>(corlib.int32, -7), corlib.int32},
+        {"small long", Boxed<int64_t>(corlib.int64, 7), corlib.int64},
+        {"long", Boxed<int64_t>(corlib.int64, -5'000'000'000LL), corlib.int64},
+    };
+    LocalNotification* notification = NewNotification();
+    zarvik::Hashtable* info = zarvik::new_hashtable();
+    zarvik::ArrayList* list = zarvik::new_array_list();
+    for (const Case& c : cases)
+    {
+        zarvik::Hashtable_Add(info, Key(c.key), c.box);
+        zarvik::ArrayList_Add(list, c.box);
+    }
+    zarvik::Hashtable_Add(info, Key("list"), list);
+    LocalNotification_set_userInfo(notification, info, nullptr);
+    zarvik::Hashtable* back = LocalNotification_get_userInfo(notification, nullptr);
+    ASSERT_NE(back, nullptr);
+    auto* listBack = reinterpret_cast<zarvik::ArrayList*>(zarvik::Hashtable_get_Item(back, Key("list")));
+    ASSERT_NE(listBack, nullptr);
+    ASSERT_EQ(zarvik::ArrayList_get_Count(listBack), int32_t(std::size(cases)));
+    // The boxed number as a wide real, by its kind.
+    const auto number = [&corlib](ZarvikObject* box) -> long double
+    {
+        if (box->klass == corlib.boolean)
+            return Unboxed<bool>(box);
+        if (box->klass == corlib.double_class)
+            return Unboxed<double>(box);
+        if (box->klass == corlib.single)
+            return Unboxed<float>(box);
+        if (box->klass == corlib.int32)
+            return Unboxed<int32_t>(box);
+        return Unboxed<int64_t>(box);
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        for (ZarvikObject* read :
+             {zarvik::Hashtable_get_Item(back, Key(c.key)), zarvik::ArrayList_get_Item(listBack, int32_t(i))})
+        {
+            ASSERT_NE(read, nullptr) << c.key;
+            EXPECT_EQ(read->klass, c.kind) << c.key << " came back as " << zarvik_class_get_name(read->klass);
+            EXPECT_EQ(number(read), number(c.box)) << c.key << ": the same value";
+        }
+    }
     LocalNotification_Finalize(notification, nullptr);
 }
 

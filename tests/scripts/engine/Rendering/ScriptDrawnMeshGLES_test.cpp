@@ -29,7 +29,7 @@ class ScriptDrawnMeshTest : public ScriptRenderingTest
 TEST_F(ScriptDrawnMeshTest, AScriptBuildsAMeshRendersItIntoARenderTextureAndEncodesItsColours)
 {
     const ShaderAssetBuilder programs = ShaderPrograms();
-    MakeShader(ShaderText(), &programs);
+    Findable(MakeShader(ShaderText(), &programs));
     Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
     SetPosition(*camera, Vector3f(0, 0, -5));
     camera->SetOrthographic(true);

@@ -144,9 +144,9 @@ protected:
 TEST_F(ScriptImmediateTest, ImmediateQuadsAndLinesAreDrawnWithTheMaterialsPassAndThePushedMatrix)
 {
     const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidProgram, {"_Color"}, {}}});
-    MakeShader(TestShaderText("Test/ScriptSolid", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
-                              TestPassText(0, nullptr, "  Cull Off\n  ZTest Always\n")),
-               &programs);
+    Findable(MakeShader(TestShaderText("Test/ScriptSolid", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                                       TestPassText(0, nullptr, "  Cull Off\n  ZTest Always\n")),
+                        &programs));
     ::Camera* native = Get<::Camera>(MakeGameObject({"Camera"}));
     SetPosition(*native, Vector3f(0, 0, -5));
     native->SetOrthographic(true);
@@ -299,7 +299,7 @@ TEST_F(ScriptImmediateTest, ClearClearsOnlyTheViewport)
 TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMaterialOrTheDefaultOne)
 {
     const ShaderAssetBuilder programs = DrawnMeshScene::ShaderPrograms();
-    MakeShader(DrawnMeshScene::ShaderText(), &programs);
+    Findable(MakeShader(DrawnMeshScene::ShaderText(), &programs));
     ::Camera* native = Get<::Camera>(MakeGameObject({"Camera"}));
     SetPosition(*native, Vector3f(0, 0, -5));
     native->SetOrthographic(true);

@@ -268,6 +268,29 @@ TEST_F(ScriptMeshMaterialRulesTest, ByNamePropertiesGoThroughTheirIDs)
     EXPECT_EQ(Shader_Find(nullptr, Text("Test/NoSuchShader"), nullptr), nullptr);
 }
 
+// Scripts find shaders by name through the script mapper alone: a loaded
+// shader it does not list stays unfound until it is entered, and a legacy
+// name finds the shader listed under its current name.
+TEST_F(ScriptMeshMaterialRulesTest, FindSeesOnlyTheShadersTheScriptMapperLists)
+{
+    const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {"_Color"}, {}}});
+    struct Case
+    {
+        const char* declared;
+        const char* asked;
+    };
+    for (const Case& c : {Case{"Test/Unlisted", "Test/Unlisted"}, Case{"Skybox/Cubemap", "RenderFX/Skybox Cubed"}})
+    {
+        ::Shader* native =
+            MakeShader(TestShaderText(c.declared, "Geometry", "", TestPassText(0, nullptr, "")), &programs);
+        EXPECT_EQ(Shader_Find(nullptr, Text(c.asked), nullptr), nullptr) << c.asked << ": loaded, not listed";
+        Findable(native);
+        Shader* found = Shader_Find(nullptr, Text(c.asked), nullptr);
+        ASSERT_NE(found, nullptr) << c.asked;
+        EXPECT_EQ(ScriptingWrapperGetCachedPtr(found), native) << c.asked;
+    }
+}
+
 TEST_F(ScriptMeshMaterialRulesTest, WholeLevelPixelCallsUseTheLevelsSizeAndPixelsNeedAReadableTexture)
 {
     Texture2D* texture = New<Texture2D>();

@@ -44,6 +44,10 @@ void ScriptRenderingTest::SetUpTestSuite()
 void ScriptRenderingTest::SetUp()
 {
     ASSERT_TRUE(OpenScene({}));
+    mapper =
+        dynamic_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(mapper, nullptr);
+    SetGlobalManager(kScriptMapper, mapper);
 }
 
 void ScriptRenderingTest::TearDown()
@@ -52,6 +56,12 @@ void ScriptRenderingTest::TearDown()
     for (int32_t id : scriptObjects)
         if (Object* object = InstanceIDToObject(id))
             DestroySingleObject(object);
+    if (mapper != nullptr)
+    {
+        SetGlobalManager(kScriptMapper, nullptr);
+        DestroySingleObject(mapper);
+        mapper = nullptr;
+    }
     RenderLoopGLESTest::TearDown();
 }
 
@@ -59,4 +69,10 @@ void ScriptRenderingTest::Keep(ZarvikObject* wrapper)
 {
     if (auto* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(wrapper)))
         scriptObjects.push_back(object->GetInstanceID());
+}
+
+Shader* ScriptRenderingTest::Findable(Shader* shader)
+{
+    mapper->GetShaders().Add(shader, shader->GetDeclaredName());
+    return shader;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
@@ -52,6 +53,11 @@ TEST(ScriptDrawnMeshPlayerTest, TheBootedPlayerRunsTheScriptThatDrawsAMeshIntoAR
     ASSERT_NE(shader, nullptr);
     shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
     shader->SetScript(ShaderText().c_str());
+    // Scripts find shaders through the level's script mapper, as they find
+    // the shipped ones the engine data lists there.
+    ScriptMapper* mapper = GetScriptMapper();
+    ASSERT_NE(mapper, nullptr);
+    mapper->GetShaders().Add(shader, shader->GetDeclaredName());
 
     Kovex::GameObject* cameraObject = CreateGameObject("Script camera", {"Camera"});
     Camera* camera = Get<Camera>(cameraObject);

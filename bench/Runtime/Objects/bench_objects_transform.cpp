@@ -4,6 +4,8 @@
 // as the renderers read them. Beside it, the same products computed with
 // glm over flat arrays: the same shape, the same local TRS values, world =
 // parent world x local, the local matrix built from its TRS each time.
+// After timing, the world matrices each side's last timed step left are
+// compared with the other side's for the same root position.
 //
 // Shapes (each a root plus 10,000 descendants, read in parent-first order):
 //   Flat    the root with 10,000 direct children;
@@ -21,7 +23,8 @@
 //
 // Beside them, removing every child of a wide parent (1,000 and 10,000
 // children): every other child first, then the rest from the front, the
-// order checked between the two rounds. The peer is a std::list whose
+// order checked between the two rounds (every remaining child, in order, in
+// each run's first round; the count and one child in every round). The peer is a std::list whose
 // children keep their iterators, which removes in constant time: a ratio
 // that holds from 1,000 to 10,000 children shows our removal linear.
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -206,7 +209,14 @@ void RunOurs(benchmark::State& state, const std::vector<int>& parents)
         ours.Step(kRootPositions[flip]);
         benchmark::ClobberMemory();
     }
-    error = CheckAgainstGlm(parents, ours, Vector3f(0.5f, 0.5f, -4.0f));
+    // What the last timed step left, then a move after it.
+    {
+        GlmHierarchy peer(parents, ours);
+        peer.Step(kRootPositions[flip]);
+        error = CompareWorlds(ours, peer, parents.size());
+    }
+    if (error.empty())
+        error = CheckAgainstGlm(parents, ours, Vector3f(0.5f, 0.5f, -4.0f));
     if (!error.empty())
         state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
@@ -228,6 +238,12 @@ void RunGlm(benchmark::State& state, const std::vector<int>& parents)
         benchmark::DoNotOptimize(&peer->World(parents.size() - 1));
         benchmark::ClobberMemory();
     }
+    // Our transforms at the root position of the last timed step.
+    OurHierarchy ours(parents);
+    ours.Step(kRootPositions[flip]);
+    const std::string error = CompareWorlds(ours, *peer, parents.size());
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
 }
 
@@ -238,6 +254,11 @@ void RemoveChildrenOurs(benchmark::State& state)
     std::vector<Transform*> children;
     for (size_t i = 0; i < count; ++i)
         children.push_back(MakeBenchTransform("child"));
+    // Every remaining child is checked in the run's first round only. A
+    // fault is reported after the loop: the timer may not be paused or
+    // resumed once a run has failed.
+    bool checkOrder = true;
+    const char* error = nullptr;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -247,16 +268,27 @@ void RemoveChildrenOurs(benchmark::State& state)
         for (size_t i = 1; i < count; i += 2)
             parent->RemoveChild(children[i]);
         if (parent->GetChildrenCount() != int(count / 2) || &parent->GetChild(1) != children[2])
-            state.SkipWithError("the first round left the wrong children");
+            error = "the first round left the wrong children";
+        if (checkOrder && error == nullptr)
+        {
+            state.PauseTiming();
+            checkOrder = false;
+            for (size_t k = 0; k < count / 2; ++k)
+                if (&parent->GetChild(int(k)) != children[2 * k])
+                    error = "the first round left the children out of order";
+            state.ResumeTiming();
+        }
         for (size_t i = 0; i < count; i += 2)
             parent->RemoveChild(children[i]);
         if (parent->GetChildrenCount() != 0)
-            state.SkipWithError("children left");
+            error = "children left";
         state.PauseTiming();
         for (Transform* child : children)
             child->SetParentInternal(nullptr);
         state.ResumeTiming();
     }
+    if (error != nullptr)
+        state.SkipWithError(error);
     for (Transform* child : children)
         DestroyGameObjectHierarchy(child->GetGameObject());
     DestroyGameObjectHierarchy(parent->GetGameObject());
@@ -272,6 +304,8 @@ void RemoveChildrenList(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
     std::vector<PeerChild> children(count);
+    bool checkOrder = true;
+    const char* error = nullptr;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -282,12 +316,24 @@ void RemoveChildrenList(benchmark::State& state)
         for (size_t i = 1; i < count; i += 2)
             parent.erase(children[i].place);
         if (parent.size() != count / 2 || *std::next(parent.begin()) != &children[2])
-            state.SkipWithError("the first round left the wrong children");
+            error = "the first round left the wrong children";
+        if (checkOrder && error == nullptr)
+        {
+            state.PauseTiming();
+            checkOrder = false;
+            size_t k = 0;
+            for (const PeerChild* child : parent)
+                if (child != &children[2 * k++])
+                    error = "the first round left the children out of order";
+            state.ResumeTiming();
+        }
         for (size_t i = 0; i < count; i += 2)
             parent.erase(children[i].place);
         if (!parent.empty())
-            state.SkipWithError("children left");
+            error = "children left";
     }
+    if (error != nullptr)
+        state.SkipWithError(error);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
 }
 

@@ -10,9 +10,10 @@
 // one shadow map a frame (the other none), or the run fails. (The pixels of
 // the frame without shadows depend on what ran before it: the test shader
 // samples the shadow map unconditionally, and with shadows off the last map
-// drawn stays bound; in the first frame of the run none is, and its cubes
-// come out black.) The ratio line pairs "ours" (shadows off) with "withshadows":
-// it reads as frame time with shadows over frame time without.
+// drawn stays bound; in the first frame of the run none is, and every lit
+// pixel of its cubes comes out other than in the later frames.) The ratio
+// line pairs "ours" (shadows off) with "withshadows": it reads as frame
+// time with shadows over frame time without.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -24,9 +24,10 @@
 // Beside them, removing every child of a wide parent (1,000 and 10,000
 // children): every other child first, then the rest from the front, the
 // order checked between the two rounds (every remaining child, in order, in
-// each run's first round; the count and one child in every round). The peer is a std::list whose
-// children keep their iterators, which removes in constant time: a ratio
-// that holds from 1,000 to 10,000 children shows our removal linear.
+// each run's first round; the count and one child in every round). The
+// peer is a std::list whose children keep their iterators, which removes in
+// constant time: a ratio that holds from 1,000 to 10,000 children shows our
+// removal linear.
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "bench/Runtime/Objects/ObjectModelBenchSupport.h"
 #include "bench/support/RatioReporter.h"

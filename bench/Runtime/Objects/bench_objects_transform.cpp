@@ -23,8 +23,9 @@
 //
 // Beside them, removing every child of a wide parent (1,000 and 10,000
 // children): every other child first, then the rest from the front, the
-// order checked between the two rounds (every remaining child, in order, in
-// each run's first round; the count and one child in every round). The
+// order checked between the two rounds (the count and one child in every
+// timed round; every remaining child, in order, in one more round after
+// timing, run as the timed ones are). The
 // peer is a std::list whose children keep their iterators, which removes in
 // constant time: a ratio that holds from 1,000 to 10,000 children shows our
 // removal linear.
@@ -248,6 +249,28 @@ void RunGlm(benchmark::State& state, const std::vector<int>& parents)
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
 }
 
+// One more round after timing, as the timed rounds run it (each starts from
+// a fresh parenting), with every child its first half leaves checked in
+// order: empty when they are all there.
+const char* OrderAfterFirstRound(Transform& parent, const std::vector<Transform*>& children)
+{
+    const char* error = nullptr;
+    for (Transform* child : children)
+        child->SetParent(&parent, kLocalPositionStays | kDisableTransformMessage);
+    for (size_t i = 1; i < children.size(); i += 2)
+        parent.RemoveChild(children[i]);
+    if (parent.GetChildrenCount() != int(children.size() / 2))
+        error = "the first round left the wrong children";
+    for (size_t k = 0; error == nullptr && 2 * k < children.size(); ++k)
+        if (&parent.GetChild(int(k)) != children[2 * k])
+            error = "the first round left the children out of order";
+    for (size_t i = 0; i < children.size(); i += 2)
+        parent.RemoveChild(children[i]);
+    for (Transform* child : children)
+        child->SetParentInternal(nullptr);
+    return error;
+}
+
 void RemoveChildrenOurs(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
@@ -255,11 +278,6 @@ void RemoveChildrenOurs(benchmark::State& state)
     std::vector<Transform*> children;
     for (size_t i = 0; i < count; ++i)
         children.push_back(MakeBenchTransform("child"));
-    // Every remaining child is checked in the run's first round only. A
-    // fault is reported after the loop: the timer may not be paused or
-    // resumed once a run has failed.
-    bool checkOrder = true;
-    const char* error = nullptr;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -269,26 +287,17 @@ void RemoveChildrenOurs(benchmark::State& state)
         for (size_t i = 1; i < count; i += 2)
             parent->RemoveChild(children[i]);
         if (parent->GetChildrenCount() != int(count / 2) || &parent->GetChild(1) != children[2])
-            error = "the first round left the wrong children";
-        if (checkOrder && error == nullptr)
-        {
-            state.PauseTiming();
-            checkOrder = false;
-            for (size_t k = 0; k < count / 2; ++k)
-                if (&parent->GetChild(int(k)) != children[2 * k])
-                    error = "the first round left the children out of order";
-            state.ResumeTiming();
-        }
+            state.SkipWithError("the first round left the wrong children");
         for (size_t i = 0; i < count; i += 2)
             parent->RemoveChild(children[i]);
         if (parent->GetChildrenCount() != 0)
-            error = "children left";
+            state.SkipWithError("children left");
         state.PauseTiming();
         for (Transform* child : children)
             child->SetParentInternal(nullptr);
         state.ResumeTiming();
     }
-    if (error != nullptr)
+    if (const char* error = state.error_occurred() ? nullptr : OrderAfterFirstRound(*parent, children))
         state.SkipWithError(error);
     for (Transform* child : children)
         DestroyGameObjectHierarchy(child->GetGameObject());
@@ -301,12 +310,27 @@ struct PeerChild
     std::list<PeerChild*>::iterator place;
 };
 
+// The list's form of the same round.
+const char* OrderAfterFirstRound(std::vector<PeerChild>& children)
+{
+    std::list<PeerChild*> parent;
+    for (PeerChild& child : children)
+        child.place = parent.insert(parent.end(), &child);
+    for (size_t i = 1; i < children.size(); i += 2)
+        parent.erase(children[i].place);
+    if (parent.size() != children.size() / 2)
+        return "the first round left the wrong children";
+    size_t k = 0;
+    for (const PeerChild* child : parent)
+        if (child != &children[2 * k++])
+            return "the first round left the children out of order";
+    return nullptr;
+}
+
 void RemoveChildrenList(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
     std::vector<PeerChild> children(count);
-    bool checkOrder = true;
-    const char* error = nullptr;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -317,23 +341,13 @@ void RemoveChildrenList(benchmark::State& state)
         for (size_t i = 1; i < count; i += 2)
             parent.erase(children[i].place);
         if (parent.size() != count / 2 || *std::next(parent.begin()) != &children[2])
-            error = "the first round left the wrong children";
-        if (checkOrder && error == nullptr)
-        {
-            state.PauseTiming();
-            checkOrder = false;
-            size_t k = 0;
-            for (const PeerChild* child : parent)
-                if (child != &children[2 * k++])
-                    error = "the first round left the children out of order";
-            state.ResumeTiming();
-        }
+            state.SkipWithError("the first round left the wrong children");
         for (size_t i = 0; i < count; i += 2)
             parent.erase(children[i].place);
         if (!parent.empty())
-            error = "children left";
+            state.SkipWithError("children left");
     }
-    if (error != nullptr)
+    if (const char* error = state.error_occurred() ? nullptr : OrderAfterFirstRound(children))
         state.SkipWithError(error);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
 }

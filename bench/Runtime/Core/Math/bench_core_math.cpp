@@ -1,9 +1,11 @@
 // The products every transform update and skinning pass runs, beside glm's,
 // over the same values; and animation-curve evaluation as audio and legacy
 // animation use it: nearby times (cache hits), a cold cache every time, and
-// scattered times. The curve cases have no peer; the last 1,024 values each
-// timed loop evaluated are held against the keys' Hermite cubic worked in
-// double, so a wrong segment or a stale cache fails the run.
+// scattered times. The curve cases have no peer: after each timed loop,
+// 1,024 more evaluations go on from where it left the times, the curve and
+// its cache, untimed, and are held against the keys' Hermite cubic worked
+// in double, so a wrong segment or a stale cache fails the run. (Keeping
+// the timed values themselves cost the cached case about 7%.)
 //
 // The quaternion product stays about 4 % behind glm's here (1.65 against
 // 1.59 ns a product, one core): ours is one product in vector lanes (24
@@ -234,7 +236,7 @@ double HermiteReference(const std::vector<Keyframe>& keys, float t)
            (s3 - s2) * dx * r.inSlope;
 }
 
-// The last evaluations of a timed loop: where, and what it gave.
+// Evaluations of a curve: where, and what it gave.
 struct CurveSamples
 {
     static constexpr size_t kKept = 1024;
@@ -244,8 +246,8 @@ struct CurveSamples
 
     void Keep(float t, float value)
     {
-        times[count % kKept] = t;
-        values[count % kKept] = value;
+        times[count] = t;
+        values[count] = value;
         ++count;
     }
 
@@ -253,7 +255,7 @@ struct CurveSamples
     void Check(benchmark::State& state, int keyCount) const
     {
         const std::vector<Keyframe> keys = MakeKeys(keyCount);
-        for (size_t i = 0; i < std::min(count, kKept); ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             const double expected = HermiteReference(keys, times[i]);
             if (!(std::fabs(double(values[i]) - expected) <= 1e-4 * (1 + std::fabs(expected))))
@@ -265,21 +267,28 @@ struct CurveSamples
     }
 };
 
+// The next time of the frame-by-frame sequence over `keyCount` keys.
+float NextNearbyTime(float t, int64_t keyCount)
+{
+    t += 1.0f / 60.0f;
+    return t >= float(keyCount - 1) ? 0 : t;
+}
+
 // Frame-by-frame: 60 evaluations per key segment.
 void CurveNearbyTimes(benchmark::State& state)
 {
     const AnimationCurve curve = MakeCurve(int(state.range(0)));
-    CurveSamples samples;
     float t = 0;
     for (auto _ : state)
     {
-        const float value = curve.Evaluate(t);
-        benchmark::DoNotOptimize(value);
-        samples.Keep(t, value);
+        benchmark::DoNotOptimize(curve.Evaluate(t));
         t += 1.0f / 60.0f;
         if (t >= float(state.range(0) - 1))
             t = 0;
     }
+    CurveSamples samples;
+    for (; samples.count < CurveSamples::kKept; t = NextNearbyTime(t, state.range(0)))
+        samples.Keep(t, curve.Evaluate(t));
     samples.Check(state, int(state.range(0)));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -288,17 +297,20 @@ void CurveNearbyTimes(benchmark::State& state)
 void CurveColdCache(benchmark::State& state)
 {
     AnimationCurve curve = MakeCurve(int(state.range(0)));
-    CurveSamples samples;
     float t = 0;
     for (auto _ : state)
     {
         curve.InvalidateCache();
-        const float value = curve.Evaluate(t);
-        benchmark::DoNotOptimize(value);
-        samples.Keep(t, value);
+        benchmark::DoNotOptimize(curve.Evaluate(t));
         t += 1.0f / 60.0f;
         if (t >= float(state.range(0) - 1))
             t = 0;
+    }
+    CurveSamples samples;
+    for (; samples.count < CurveSamples::kKept; t = NextNearbyTime(t, state.range(0)))
+    {
+        curve.InvalidateCache();
+        samples.Keep(t, curve.Evaluate(t));
     }
     samples.Check(state, int(state.range(0)));
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -309,16 +321,18 @@ void CurveScatteredTimes(benchmark::State& state)
 {
     const AnimationCurve curve = MakeCurve(int(state.range(0)));
     const std::vector<float> times = RandomFloats(1024, 6);
-    CurveSamples samples;
     size_t i = 0;
     const float span = float(state.range(0) - 1);
     for (auto _ : state)
     {
-        const float t = (times[i] * 0.5f + 0.5f) * span;
-        const float value = curve.Evaluate(t);
-        benchmark::DoNotOptimize(value);
-        samples.Keep(t, value);
+        benchmark::DoNotOptimize(curve.Evaluate((times[i] * 0.5f + 0.5f) * span));
         i = (i + 1) & 1023;
+    }
+    CurveSamples samples;
+    for (; samples.count < CurveSamples::kKept; i = (i + 1) & 1023)
+    {
+        const float t = (times[i] * 0.5f + 0.5f) * span;
+        samples.Keep(t, curve.Evaluate(t));
     }
     samples.Check(state, int(state.range(0)));
     state.SetItemsProcessed(int64_t(state.iterations()));

@@ -3,8 +3,10 @@
 // moves and turns every bone; the animation manager advances them all and
 // the blended poses are written to the transforms. Beside it, the same
 // curves evaluated with the curve evaluator at the same wrapped time and
-// written to a second, identical set of transforms. After the run both
-// sets must hold the same local poses.
+// written to a second, identical set of transforms. After each side's run
+// the poses its last timed frame left are compared with the other side's
+// at the same time, made once on a fresh scene: both sets must hold the same
+// local poses.
 //
 // Where a frame goes, on one core: both sides evaluate the same 30,000 curves
 // and normalise the same 15,000 rotations, and each evaluation is a chain of
@@ -161,6 +163,15 @@ void BM_LegacyAnimation_Direct(benchmark::State& state)
         EvaluateDirectly(scene, time);
         benchmark::ClobberMemory();
     }
+    // The components on a fresh scene, advanced once from the start to the
+    // same time.
+    g_Now = 0;
+    Scene ours(true);
+    g_Now = time;
+    GetAnimationManager()->UpdateList(false, g_Now);
+    const std::string error = ComparePoses(ours, scene);
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -3,7 +3,9 @@
 // 0.4) through a mixer; the director advances the graphs, evaluates them in
 // job batches and writes the poses back. Beside it, legacy Animation
 // components playing the same clips with the same weights on an identical
-// set of hierarchies. After the run both sets must hold the same poses.
+// set of hierarchies. After each side's run the poses its last timed frame
+// left are compared with the other side's at the same time, made once on a
+// fresh scene advanced in one step: both sets must hold the same poses.
 //
 // Neither size reaches the legacy components' speed yet. At 200 the scene
 // fits the cache and the evaluation's own work bounds the frame (the curve
@@ -217,10 +219,10 @@ struct AnimatorScene
     }
 };
 
-void StepAnimators()
+void StepAnimators(double delta = kFrame)
 {
     DirectorManager* director = GetDirectorManager();
-    director->AdvanceFrameTime(float(kFrame), float(kFrame), 1.0f);
+    director->AdvanceFrameTime(float(delta), float(delta), 1.0f);
     director->RunStage(kStagePreAnimation);
     director->RunStage(kStagePostAnimation);
 }
@@ -283,6 +285,17 @@ std::string ComparePoses(const std::vector<Skeleton*>& ours, const std::vector<S
     return std::string();
 }
 
+void FailOnDifferentPoses(benchmark::State& state, const std::vector<Skeleton*>& ours,
+                          const std::vector<Skeleton*>& peer)
+{
+    const std::string error = ComparePoses(ours, peer);
+    if (!error.empty())
+    {
+        g_PosesDiffered = true;
+        state.SkipWithError(error.c_str());
+    }
+}
+
 void BM_Animator_Ours(benchmark::State& state)
 {
     const int hierarchies = int(state.range(0));
@@ -299,12 +312,7 @@ void BM_Animator_Ours(benchmark::State& state)
     LegacyScene peer(hierarchies);
     g_Now = double(frames) * kFrame;
     GetAnimationManager()->UpdateList(false, g_Now);
-    const std::string error = ComparePoses(scene.skeletons, peer.skeletons);
-    if (!error.empty())
-    {
-        g_PosesDiffered = true;
-        state.SkipWithError(error.c_str());
-    }
+    FailOnDifferentPoses(state, scene.skeletons, peer.skeletons);
     state.SetItemsProcessed(int64_t(state.iterations()) * hierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -318,6 +326,12 @@ void BM_Animator_Legacy(benchmark::State& state)
     {
         StepLegacy();
         benchmark::ClobberMemory();
+    }
+    // The Animators at the same time.
+    {
+        AnimatorScene ours(hierarchies);
+        StepAnimators(g_Now);
+        FailOnDifferentPoses(state, ours.skeletons, scene.skeletons);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * hierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -5,6 +5,10 @@
 // 4 KiB reads of the LZ4 archive, beside a loop that decodes the whole block
 // for every read, with the reader's block cache hit rate as a counter. The
 // archives are made in a temporary folder for the run and removed after it.
+// Every request's bytes (every block's, on the library side) are sampled
+// against the stream the archives were built from as they are read, and the
+// bytes the last timed request left are compared whole after the loop: a
+// side that returned other bytes fails the run.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -12,6 +16,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileSystem.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SameBytes.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +50,7 @@ struct BenchArchive
 };
 
 std::string g_Folder;
+std::string g_Stream; // what both archives hold
 BenchArchive g_Lz4;
 BenchArchive g_Lzma;
 
@@ -68,11 +75,19 @@ bool Make(BenchArchive& archive, const std::string& name, uint32_t code, const s
     return true;
 }
 
+// The last request of a whole read holds the stream's last bytes.
+void CheckLastRequest(benchmark::State& state, const std::vector<char>& buffer, bool sampledWrong)
+{
+    if (sampledWrong || std::memcmp(buffer.data(), g_Stream.data() + kStreamSize - buffer.size(), buffer.size()) != 0)
+        state.SkipWithError("the bytes read differ from the stream's");
+}
+
 // A fresh reader each time, as a program opening the archive has: nothing
 // decoded before is in its cache.
 void ReadThroughArchive(benchmark::State& state, BenchArchive& archive)
 {
     std::vector<char> buffer(kRequestSize);
+    bool wrong = false;
     for (auto _ : state)
     {
         ArchiveStorageReader* reader = KOVEX_NEW(ArchiveStorageReader, MemLabel::File)();
@@ -82,14 +97,18 @@ void ReadThroughArchive(benchmark::State& state, BenchArchive& archive)
         {
             ArchiveReadFile file(reader, &reader->directory[0]);
             uint64_t count = 0;
-            while (file.Read(buffer.size(), buffer.data(), &count) && count > 0)
+            while (file.Read(buffer.size(), buffer.data(), &count) && count > 0 && total + count <= kStreamSize)
+            {
+                wrong |= !SampledBytesMatch(buffer.data(), g_Stream.data() + total, count);
                 total += count;
+            }
         }
         reader->Release(MemLabel::File);
         if (total != kStreamSize)
             state.SkipWithError("short read");
         benchmark::DoNotOptimize(buffer.data());
     }
+    CheckLastRequest(state, buffer, wrong);
     state.SetBytesProcessed(state.iterations() * kStreamSize);
 }
 
@@ -101,6 +120,7 @@ void ReadWithLibrary(benchmark::State& state, BenchArchive& archive, Decode deco
     const int descriptor = open(archive.path.c_str(), O_RDONLY);
     std::vector<char> buffer(kRequestSize);
     std::vector<char> input(kBlockSize * 2);
+    bool wrong = false;
     for (auto _ : state)
     {
         size_t filled = 0;
@@ -113,6 +133,7 @@ void ReadWithLibrary(benchmark::State& state, BenchArchive& archive, Decode deco
                 state.SkipWithError("pread");
             if (!decode(input.data(), block.compressedSize, buffer.data() + filled, block.uncompressedSize))
                 state.SkipWithError("decode");
+            wrong |= !SampledBytesMatch(buffer.data() + filled, g_Stream.data() + total, block.uncompressedSize);
             filled += block.uncompressedSize;
             total += block.uncompressedSize;
             if (filled == buffer.size())
@@ -123,6 +144,7 @@ void ReadWithLibrary(benchmark::State& state, BenchArchive& archive, Decode deco
         benchmark::DoNotOptimize(buffer.data());
     }
     close(descriptor);
+    CheckLastRequest(state, buffer, wrong);
     state.SetBytesProcessed(state.iterations() * kStreamSize);
 }
 
@@ -180,12 +202,20 @@ std::vector<uint64_t> RandomOffsets()
     return offsets;
 }
 
+// The last random read holds the stream's bytes at its offset.
+void CheckLastRandomRead(benchmark::State& state, const std::vector<char>& buffer, uint64_t offset, bool sampledWrong)
+{
+    if (sampledWrong || std::memcmp(buffer.data(), g_Stream.data() + offset, buffer.size()) != 0)
+        state.SkipWithError("the bytes read differ from the stream's");
+}
+
 void Lz4Random4K_ours(benchmark::State& state)
 {
     const std::vector<uint64_t> offsets = RandomOffsets();
     std::vector<char> buffer(kRandomReadSize);
     ArchiveReadFile file(g_Lz4.reader, &g_Lz4.reader->directory[0]);
     const ArchiveStorageReader::CacheCounters before = g_Lz4.reader->GetCacheCounters();
+    bool wrong = false;
     for (auto _ : state)
     {
         for (uint64_t offset : offsets)
@@ -193,9 +223,11 @@ void Lz4Random4K_ours(benchmark::State& state)
             uint64_t count = 0;
             if (!file.ReadAt(offset, buffer.size(), buffer.data(), &count) || count != buffer.size())
                 state.SkipWithError("read");
+            wrong |= !SampledBytesMatch(buffer.data(), g_Stream.data() + offset, buffer.size());
         }
         benchmark::DoNotOptimize(buffer.data());
     }
+    CheckLastRandomRead(state, buffer, offsets.back(), wrong);
     const ArchiveStorageReader::CacheCounters after = g_Lz4.reader->GetCacheCounters();
     const double hits = static_cast<double>(after.hits - before.hits);
     const double decodes = static_cast<double>(after.decodes - before.decodes);
@@ -210,6 +242,7 @@ void Lz4Random4K_lz4(benchmark::State& state)
     std::vector<char> input(kBlockSize * 2);
     std::vector<char> block(kBlockSize);
     std::vector<char> buffer(kRandomReadSize);
+    bool wrong = false;
     for (auto _ : state)
     {
         for (uint64_t offset : offsets)
@@ -231,10 +264,12 @@ void Lz4Random4K_lz4(benchmark::State& state)
                     state.SkipWithError("decode");
                 memcpy(buffer.data() + first, block.data(), kRandomReadSize - first);
             }
+            wrong |= !SampledBytesMatch(buffer.data(), g_Stream.data() + offset, buffer.size());
         }
         benchmark::DoNotOptimize(buffer.data());
     }
     close(descriptor);
+    CheckLastRandomRead(state, buffer, offsets.back(), wrong);
     state.SetBytesProcessed(state.iterations() * kRandomReads * kRandomReadSize);
 }
 
@@ -263,8 +298,8 @@ int main(int argc, char** argv)
         return 1;
     g_Folder = pattern;
     CreateFileSystem();
-    const std::string stream = MakeTestBytes(kStreamSize, 17, 3);
-    const bool made = Make(g_Lz4, "lz4.kovex3d", 2, stream) && Make(g_Lzma, "lzma.kovex3d", 1, stream);
+    g_Stream = MakeTestBytes(kStreamSize, 17, 3);
+    const bool made = Make(g_Lz4, "lz4.kovex3d", 2, g_Stream) && Make(g_Lzma, "lzma.kovex3d", 1, g_Stream);
     bool failed = false;
     if (made)
     {

@@ -2,7 +2,10 @@
 // after it, in 1 MiB requests: through the asynchronous read manager (one
 // request at a time, and with a few requests queued ahead as its callers
 // do), and with pread in a loop as a program without the engine would.
-// Both read from the page cache: the file was just written.
+// Both read from the page cache: the file was just written. Each 8-byte
+// word of the file holds its own offset: every request is sampled as it
+// completes (a word of every 4 KiB page and its last word), and the buffers
+// the last timed requests left are checked whole after the loop.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
@@ -41,11 +44,12 @@ bool MakeFile()
     const int descriptor = open(g_Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (descriptor < 0)
         return false;
-    std::vector<char> block(kRequestSize);
+    std::vector<uint64_t> block(kRequestSize / 8);
     for (uint64_t i = 0; i < kRequestCount; ++i)
     {
-        memset(block.data(), static_cast<int>(i), block.size());
-        if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+        for (uint64_t w = 0; w < block.size(); ++w)
+            block[w] = i * kRequestSize + w * 8;
+        if (write(descriptor, block.data(), kRequestSize) != static_cast<ssize_t>(kRequestSize))
         {
             close(descriptor);
             return false;
@@ -61,12 +65,34 @@ void RemoveFile()
     rmdir(g_Folder.c_str());
 }
 
-// Request i of the file holds bytes of value i: a request that read the
-// wrong range, or nothing, shows in its first and last byte.
+// The word at `at` in a request's buffer, which must be its file offset.
+uint64_t WordAt(const char* buffer, uint64_t at)
+{
+    uint64_t word;
+    memcpy(&word, buffer + at, sizeof(word));
+    return word;
+}
+
+// Sampled as each request completes: a word of every 4 KiB page and the
+// last word hold their offsets, so a request that read the wrong range, or
+// left a page unread, shows.
 bool HoldsRequest(const char* buffer, uint64_t request)
 {
-    const char expected = static_cast<char>(request);
-    return buffer[0] == expected && buffer[kRequestSize - 1] == expected;
+    const uint64_t offset = request * kRequestSize;
+    for (uint64_t at = 0; at < kRequestSize; at += 4096)
+        if (WordAt(buffer, at) != offset + at)
+            return false;
+    return WordAt(buffer, kRequestSize - 8) == offset + kRequestSize - 8;
+}
+
+// After timing: every word of the buffer holds its offset.
+bool HoldsWholeRequest(const char* buffer, uint64_t request)
+{
+    const uint64_t offset = request * kRequestSize;
+    for (uint64_t at = 0; at < kRequestSize; at += 8)
+        if (WordAt(buffer, at) != offset + at)
+            return false;
+    return true;
 }
 
 void BM_ReadFile_pread(benchmark::State& state)
@@ -87,6 +113,8 @@ void BM_ReadFile_pread(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.data());
     }
     close(descriptor);
+    if (!HoldsWholeRequest(buffer.data(), kRequestCount - 1))
+        state.SkipWithError("the last request's bytes differ from the file's");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
@@ -126,6 +154,11 @@ void BM_ReadFile_ours(benchmark::State& state)
             }
         }
     }
+    bool whole = true;
+    for (const std::unique_ptr<AsyncReadCommand>& command : commands)
+        whole = whole && HoldsWholeRequest(static_cast<const char*>(command->buffer), command->offset / kRequestSize);
+    if (!whole)
+        state.SkipWithError("the last requests' bytes differ from the file's");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 

@@ -4,7 +4,9 @@
 // hand-written GLES loop that makes the same GL calls a careful author would.
 // Both sides draw the quads with culling off; before anything is timed each
 // side renders one frame and the two read-backs must be the same pixels,
-// with quads lit, or the program stops without a ratio.
+// with quads lit, or the program stops without a ratio. After its timed
+// frames each side reads back again: the last timed frame must hold those
+// same pixels, or the run fails.
 //
 // Where a frame's time goes, on two cores: both sides send the driver the
 // same calls, one glUniformMatrix4fv, one glUniform4fv and one
@@ -49,6 +51,7 @@ using namespace frame2000;
 class DeviceScene
 {
 public:
+    static constexpr const char* kSide = "by the device's timed frames";
     bool Start()
     {
         StartEngine();
@@ -162,6 +165,7 @@ GLuint CompileStage(GLenum stage, const char* text)
 class HandWrittenScene
 {
 public:
+    static constexpr const char* kSide = "by the hand-written timed frames";
     bool Start()
     {
         StartEngine();
@@ -247,7 +251,10 @@ private:
     std::vector<DrawInput> draws_;
 };
 
-// Frames of one side, made once.
+// The pixels both sides drew before timing.
+std::vector<uint8_t> g_Reference;
+
+// Frames of one side, made once; the last one read back after timing.
 template <typename Scene>
 void Frames(benchmark::State& state)
 {
@@ -259,6 +266,8 @@ void Frames(benchmark::State& state)
     }
     for (auto _ : state)
         scene.Frame();
+    if (!SamePixelsLit(scene.Pixels(), g_Reference, Scene::kSide, "the frame drawn before timing"))
+        state.SkipWithError("the last timed frame holds other pixels");
     state.SetItemsProcessed(state.iterations() * kDraws);
 }
 
@@ -280,6 +289,7 @@ bool BothSidesDrawTheSamePixels()
         scene.Frame();
         theirs = scene.Pixels();
     }
+    g_Reference = theirs;
     return SamePixelsLit(ours, theirs, "on our side", "the hand-written side's");
 }
 

@@ -13,7 +13,8 @@
 //
 // Before anything is timed both sides render one frame and the read-backs
 // must be the same pixels, with quads lit, or the program stops without a
-// ratio.
+// ratio. After its timed frames each side reads back again: the last timed
+// frame must hold those same pixels, or the run fails.
 //
 // What bounds the ratio: the frame is nothing but device calls. The main
 // thread records it in about 0.5 ms; the render thread then makes the same
@@ -223,7 +224,11 @@ private:
     RenderSurfaceSetup setup_;
 };
 
-// Frames of one side, made once; each timed until its rendering finished.
+// The pixels both sides drew before timing.
+std::vector<uint8_t> g_Reference;
+
+// Frames of one side, made once; each timed until its rendering finished,
+// the last one read back after timing.
 void Frames(benchmark::State& state, bool threaded)
 {
     Scene scene(threaded);
@@ -243,6 +248,10 @@ void Frames(benchmark::State& state, bool threaded)
     }
     getrusage(RUSAGE_SELF, &after);
     scene.Finish();
+    if (!SamePixelsLit(scene.Pixels(), g_Reference,
+                       threaded ? "by the client device's timed frames" : "by the direct device's timed frames",
+                       "the frame drawn before timing"))
+        state.SkipWithError("the last timed frame holds other pixels");
     state.SetItemsProcessed(state.iterations() * kDraws);
     if (state.iterations() > 0)
     {
@@ -270,6 +279,7 @@ bool BothSidesDrawTheSamePixels()
         scene.Frame();
         direct = scene.Pixels();
     }
+    g_Reference = direct;
     return SamePixelsLit(ours, direct, "through the client device", "the direct device's");
 }
 

@@ -5,8 +5,9 @@
 // plain loop that turns each bone's and finger's muscles into its local
 // rotation with the exact tangents and the joint frames (its own plain
 // quaternion arithmetic), and writes it into
-// the avatar pose. Both sides run the same frames; at the end every written
-// rotation of the last frame must agree.
+// the avatar pose. Both sides run the same frames; after timing the other
+// side runs the last frame once, and every rotation the timed side wrote in
+// its last frame must agree with it.
 //
 // Where ours spends a frame (550 us for the 100 avatars, one core, perf
 // cpu-clock): the muscle conversion the peer also does, 53 joints an avatar,
@@ -135,9 +136,9 @@ struct Crowd
         }
     }
 
-    std::string Compare(size_t frame)
+    // Empty when our avatar poses and the peer's hold the same rotations.
+    std::string Compare()
     {
-        Peer(frame);
         for (int a = 0; a < kAvatars; ++a)
         {
             const kinetra_test::AvatarFixture& f = *avatars[size_t(a)];
@@ -177,9 +178,12 @@ void RunAvatars(benchmark::State& state, bool ours)
             crowd.Peer(frame++);
         benchmark::ClobberMemory();
     }
-    if (!ours)
+    // The side not timed runs the last frame; the timed side's output stays.
+    if (ours)
+        crowd.Peer(frame - 1);
+    else
         crowd.Ours(frame - 1);
-    const std::string error = crowd.Compare(frame - 1);
+    const std::string error = crowd.Compare();
     if (!error.empty())
         state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kAvatars);

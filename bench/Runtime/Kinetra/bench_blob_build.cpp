@@ -4,7 +4,8 @@
 // indices are leaf blocks; the indices repeat, the conditions do not).
 // Ours: the blob builder into the engine's array. The peer: the same
 // builder into a plain std::vector, which grows as the standard library
-// grows it. Both must give the same bytes.
+// grows it. Each side's last timed blob must hold the same bytes as the
+// other side's, built once after timing.
 //
 // The builder is the same code on both sides; what differs is the output's
 // resize (one call per sub-block), which fills its new bytes in one go as
@@ -66,6 +67,13 @@ Chain& TheChain()
     return chain;
 }
 
+// Fails the run when the two outputs differ in size or in any byte.
+void CompareBlobs(benchmark::State& state, const dynamic_array<uint8_t>& ours, const VectorOutput& peer)
+{
+    if (ours.empty() || peer.size() != ours.size() || std::memcmp(peer.bytes.data(), ours.data(), ours.size()) != 0)
+        state.SkipWithError("the two blobs differ");
+}
+
 void BM_BuildChain_Ours(benchmark::State& state)
 {
     const StateMachineConstant& machine = *TheChain().machine;
@@ -78,8 +86,7 @@ void BM_BuildChain_Ours(benchmark::State& state)
     }
     VectorOutput peer;
     BuildBlob(machine, NativeByteOrder(), true, peer);
-    if (peer.size() != ours.size() || std::memcmp(peer.data(), ours.data(), ours.size()) != 0)
-        state.SkipWithError("the two blobs differ");
+    CompareBlobs(state, ours, peer);
     state.counters["bytes"] = double(ours.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * kStates);
 }
@@ -93,6 +100,10 @@ void BM_BuildChain_Vector(benchmark::State& state)
         BuildBlob(machine, NativeByteOrder(), true, peer);
         benchmark::DoNotOptimize(peer.data());
     }
+    dynamic_array<uint8_t> ours(MemLabel::Animation);
+    if (!BuildBlob(machine, NativeByteOrder(), true, ours))
+        state.SkipWithError("the builder refused");
+    CompareBlobs(state, ours, peer);
     state.counters["bytes"] = double(peer.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * kStates);
 }

@@ -3,8 +3,9 @@
 // the streamed cache restarts about half the time). Ours: the streamed clip
 // with one cache per clip into one sample buffer per clip. The peer: the
 // same keys as AnimationCurve objects, each evaluated at the clip's time.
-// Both sides sample the same sequence of times; at the end every value of
-// the last round must agree.
+// Both sides sample the same sequence of times; after timing the other side
+// samples the last round once, and every value the timed side sampled in its
+// last round must agree with it.
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -131,9 +132,8 @@ struct Clips
                 *out++ = curves[size_t(c)][size_t(k)].Evaluate(t[c]);
     }
     // Empty when our buffers hold what the peer's evaluation gives.
-    std::string Compare(size_t round)
+    std::string Compare() const
     {
-        SamplePeer(round);
         for (int c = 0; c < kClips; ++c)
             for (int k = 0; k < kCurves; ++k)
             {
@@ -152,7 +152,8 @@ struct Clips
 };
 
 // Samples round after round with one side, then the other side once on the
-// last round, and checks that both hold the same values.
+// last round, and checks that both hold the same values: the timed side's
+// output is the one its last round left.
 void RunSampling(benchmark::State& state, bool ours)
 {
     Clips clips;
@@ -165,9 +166,11 @@ void RunSampling(benchmark::State& state, bool ours)
             clips.SamplePeer(round++);
         benchmark::ClobberMemory();
     }
-    if (!ours)
+    if (ours)
+        clips.SamplePeer(round - 1);
+    else
         clips.SampleOurs(round - 1);
-    const std::string error = clips.Compare(round - 1);
+    const std::string error = clips.Compare();
     if (!error.empty())
         state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kClips * kCurves);

@@ -3,11 +3,21 @@
 // with the light's hard shadows (4 cascades in a 2048 map) beside the same
 // frame with its shadows off. Before timing, both sides draw once: the
 // shadowed frame must have prepared one shadow map and drawn casters into
-// it besides the cubes both frames draw. The ratio line pairs "ours" (shadows off) with "withshadows":
-// it reads as frame time with shadows over frame time without.
+// it besides the cubes both frames draw. Each side then draws one more
+// frame just before its timed ones, read back: its last timed frame must
+// hold the same pixels, every timed frame must have made the draw calls of
+// that side's frame before timing, and the shadowed side must have prepared
+// one shadow map a frame (the other none), or the run fails. (The pixels of
+// the frame without shadows depend on what ran before it: the test shader
+// samples the shadow map unconditionally, and with shadows off the last map
+// drawn stays bound; in the first frame of the run none is, and every lit
+// pixel of its cubes comes out other than in the later frames.) The ratio
+// line pairs "ours" (shadows off) with "withshadows": it reads as frame
+// time with shadows over frame time without.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,6 +41,7 @@
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
 #include "bench/support/scenes/SceneBenchStartup.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -193,11 +204,15 @@ public:
         device_->FinishRendering();
     }
 
+    void ResetDrawCalls() { device_->GetFrameStats().ResetFrameStats(); }
+    // The draw calls made since the last reset.
+    int64_t DrawCallsSinceReset() { return device_->GetFrameStats().counters.drawCalls.calls; }
+
     int DrawCalls()
     {
-        device_->GetFrameStats().ResetFrameStats();
+        ResetDrawCalls();
         Frame();
-        return int(device_->GetFrameStats().counters.drawCalls.calls);
+        return int(DrawCallsSinceReset());
     }
 
     std::vector<uint8_t> Pixels() { return ReadScenePixels(scene_); }
@@ -228,6 +243,9 @@ BenchScene* GetScene()
 
 bool g_SameWork = false;
 
+// The draw calls of one frame of each side, counted before timing.
+int g_PlainCalls = 0, g_ShadowedCalls = 0;
+
 void Frames(benchmark::State& state, bool shadows)
 {
     if (!g_SameWork)
@@ -237,8 +255,20 @@ void Frames(benchmark::State& state, bool shadows)
     }
     BenchScene& scene = *GetScene();
     scene.SetShadows(shadows);
+    scene.Frame();
+    const std::vector<uint8_t> before = scene.Pixels();
+    scene.ResetDrawCalls();
+    const uint64_t maps = GetPreparedShadowMapCount();
     for (auto _ : state)
         scene.Frame();
+    const int64_t frames = int64_t(state.iterations());
+    const bool sameCalls = scene.DrawCallsSinceReset() == frames * (shadows ? g_ShadowedCalls : g_PlainCalls) &&
+                           GetPreparedShadowMapCount() - maps == uint64_t(shadows ? frames : 0);
+    if (!SamePixelsLit(scene.Pixels(), before,
+                       shadows ? "by the shadowed timed frames" : "by the unshadowed timed frames",
+                       "the same side's frame before timing") ||
+        !sameCalls)
+        state.SkipWithError("the timed frames drew other pixels, other draw calls or other shadow maps");
     state.SetItemsProcessed(state.iterations() * kCasters);
 }
 
@@ -274,6 +304,8 @@ int main(int argc, char** argv)
         prepared && plainCalls > 0 && shadowCalls > plainCalls && !plain.empty() && plain.size() == shadowed.size();
     std::printf("draw calls: no shadows %d, shadows %d (map: %d); pixels that differ %ld\n", plainCalls, shadowCalls,
                 shadowCalls - plainCalls, differing);
+    g_PlainCalls = plainCalls;
+    g_ShadowedCalls = shadowCalls;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -4,7 +4,10 @@
 // cached bundle does: the entry is opened without a request and every byte
 // of its stream is read through the bundle's archive in 1 MiB requests.
 // Beside it, a loop preads the same stored blocks from the cached file and
-// decodes them with LZ4_decompress_safe.
+// decodes them with LZ4_decompress_safe. Every request's bytes (every
+// block's, on the library side) are sampled against the bundle's stream as
+// they are read, and the bytes the last timed request left are compared
+// whole after the loop: a side that returned other bytes fails the run.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Loading/Bundles/BundleDownload.h"
 #include "Runtime/Loading/Bundles/BundleDownloadCache.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SameBytes.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +41,7 @@ constexpr size_t kRequestSize = 1ull << 20;
 const char kURL[] = "http://bundles.test/large.bundle";
 
 std::string g_Folder;
+std::string g_Stream;    // what the bundle holds
 std::string g_EntryData; // the cached archive
 std::vector<StorageBlock> g_Blocks;
 std::vector<uint64_t> g_FileOffsets;
@@ -81,7 +87,8 @@ bool Download()
     ArchiveBuildOptions options;
     options.blockCodes = {2};
     options.blockSize = kBlockSize;
-    const BuiltArchive built = BuildArchive({{"CAB-large", MakeTestBytes(kStreamSize, 17, 3), 4}}, options);
+    g_Stream = MakeTestBytes(kStreamSize, 17, 3);
+    const BuiltArchive built = BuildArchive({{"CAB-large", g_Stream, 4}}, options);
     auto* operation = new AssetBundleLoadFromStreamAsyncOperation(kURL);
     operation->SetCachedName("large");
     operation->SetThreadedConversion(true);
@@ -106,9 +113,17 @@ bool Download()
     return fine;
 }
 
+// The last request of a whole read holds the stream's last bytes.
+void CheckLastRequest(benchmark::State& state, const std::vector<char>& buffer, bool sampledWrong)
+{
+    if (sampledWrong || std::memcmp(buffer.data(), g_Stream.data() + kStreamSize - buffer.size(), buffer.size()) != 0)
+        state.SkipWithError("the bytes read differ from the bundle's");
+}
+
 void CachedBundle_ours(benchmark::State& state)
 {
     std::vector<char> buffer(kRequestSize);
+    bool wrong = false;
     for (auto _ : state)
     {
         BundleDownload download(kURL, Hash128(), 0, true, g_Folder + "/download.part");
@@ -121,12 +136,16 @@ void CachedBundle_ours(benchmark::State& state)
         ArchiveStorageReader& reader = *download.GetLoadOperation()->GetArchiveReader();
         uint64_t total = 0;
         uint64_t count = 0;
-        while (reader.Read(total, buffer.size(), buffer.data(), &count) && count > 0)
+        while (reader.Read(total, buffer.size(), buffer.data(), &count) && count > 0 && total + count <= kStreamSize)
+        {
+            wrong |= !SampledBytesMatch(buffer.data(), g_Stream.data() + total, count);
             total += count;
+        }
         if (total != kStreamSize)
             state.SkipWithError("short read");
         benchmark::DoNotOptimize(buffer.data());
     }
+    CheckLastRequest(state, buffer, wrong);
     state.SetBytesProcessed(state.iterations() * kStreamSize);
 }
 
@@ -134,6 +153,7 @@ void CachedBundle_lz4(benchmark::State& state)
 {
     std::vector<char> buffer(kRequestSize);
     std::vector<char> input(kBlockSize * 2);
+    bool wrong = false;
     for (auto _ : state)
     {
         const int descriptor = open(g_EntryData.c_str(), O_RDONLY);
@@ -152,6 +172,7 @@ void CachedBundle_lz4(benchmark::State& state)
                                          static_cast<int>(block.uncompressedSize)) !=
                      static_cast<int>(block.uncompressedSize))
                 state.SkipWithError("decode");
+            wrong |= !SampledBytesMatch(buffer.data() + filled, g_Stream.data() + total, block.uncompressedSize);
             filled += block.uncompressedSize;
             total += block.uncompressedSize;
             if (filled == buffer.size())
@@ -162,6 +183,7 @@ void CachedBundle_lz4(benchmark::State& state)
             state.SkipWithError("short");
         benchmark::DoNotOptimize(buffer.data());
     }
+    CheckLastRequest(state, buffer, wrong);
     state.SetBytesProcessed(state.iterations() * kStreamSize);
 }
 

@@ -4,6 +4,8 @@
 // as the renderers read them. Beside it, the same products computed with
 // glm over flat arrays: the same shape, the same local TRS values, world =
 // parent world x local, the local matrix built from its TRS each time.
+// After timing, the world matrices each side's last timed step left are
+// compared with the other side's for the same root position.
 //
 // Shapes (each a root plus 10,000 descendants, read in parent-first order):
 //   Flat    the root with 10,000 direct children;
@@ -21,9 +23,12 @@
 //
 // Beside them, removing every child of a wide parent (1,000 and 10,000
 // children): every other child first, then the rest from the front, the
-// order checked between the two rounds. The peer is a std::list whose
-// children keep their iterators, which removes in constant time: a ratio
-// that holds from 1,000 to 10,000 children shows our removal linear.
+// order checked between the two rounds (the count and one child in every
+// timed round; every remaining child, in order, in one more round after
+// timing, run as the timed ones are). The
+// peer is a std::list whose children keep their iterators, which removes in
+// constant time: a ratio that holds from 1,000 to 10,000 children shows our
+// removal linear.
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "bench/Runtime/Objects/ObjectModelBenchSupport.h"
 #include "bench/support/RatioReporter.h"
@@ -206,7 +211,14 @@ void RunOurs(benchmark::State& state, const std::vector<int>& parents)
         ours.Step(kRootPositions[flip]);
         benchmark::ClobberMemory();
     }
-    error = CheckAgainstGlm(parents, ours, Vector3f(0.5f, 0.5f, -4.0f));
+    // What the last timed step left, then a move after it.
+    {
+        GlmHierarchy peer(parents, ours);
+        peer.Step(kRootPositions[flip]);
+        error = CompareWorlds(ours, peer, parents.size());
+    }
+    if (error.empty())
+        error = CheckAgainstGlm(parents, ours, Vector3f(0.5f, 0.5f, -4.0f));
     if (!error.empty())
         state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
@@ -228,7 +240,35 @@ void RunGlm(benchmark::State& state, const std::vector<int>& parents)
         benchmark::DoNotOptimize(&peer->World(parents.size() - 1));
         benchmark::ClobberMemory();
     }
+    // Our transforms at the root position of the last timed step.
+    OurHierarchy ours(parents);
+    ours.Step(kRootPositions[flip]);
+    const std::string error = CompareWorlds(ours, *peer, parents.size());
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
+}
+
+// One more round after timing, as the timed rounds run it (each starts from
+// a fresh parenting), with every child its first half leaves checked in
+// order: empty when they are all there.
+const char* OrderAfterFirstRound(Transform& parent, const std::vector<Transform*>& children)
+{
+    const char* error = nullptr;
+    for (Transform* child : children)
+        child->SetParent(&parent, kLocalPositionStays | kDisableTransformMessage);
+    for (size_t i = 1; i < children.size(); i += 2)
+        parent.RemoveChild(children[i]);
+    if (parent.GetChildrenCount() != int(children.size() / 2))
+        error = "the first round left the wrong children";
+    for (size_t k = 0; error == nullptr && 2 * k < children.size(); ++k)
+        if (&parent.GetChild(int(k)) != children[2 * k])
+            error = "the first round left the children out of order";
+    for (size_t i = 0; i < children.size(); i += 2)
+        parent.RemoveChild(children[i]);
+    for (Transform* child : children)
+        child->SetParentInternal(nullptr);
+    return error;
 }
 
 void RemoveChildrenOurs(benchmark::State& state)
@@ -257,6 +297,8 @@ void RemoveChildrenOurs(benchmark::State& state)
             child->SetParentInternal(nullptr);
         state.ResumeTiming();
     }
+    if (const char* error = state.error_occurred() ? nullptr : OrderAfterFirstRound(*parent, children))
+        state.SkipWithError(error);
     for (Transform* child : children)
         DestroyGameObjectHierarchy(child->GetGameObject());
     DestroyGameObjectHierarchy(parent->GetGameObject());
@@ -267,6 +309,23 @@ struct PeerChild
 {
     std::list<PeerChild*>::iterator place;
 };
+
+// The list's form of the same round.
+const char* OrderAfterFirstRound(std::vector<PeerChild>& children)
+{
+    std::list<PeerChild*> parent;
+    for (PeerChild& child : children)
+        child.place = parent.insert(parent.end(), &child);
+    for (size_t i = 1; i < children.size(); i += 2)
+        parent.erase(children[i].place);
+    if (parent.size() != children.size() / 2)
+        return "the first round left the wrong children";
+    size_t k = 0;
+    for (const PeerChild* child : parent)
+        if (child != &children[2 * k++])
+            return "the first round left the children out of order";
+    return nullptr;
+}
 
 void RemoveChildrenList(benchmark::State& state)
 {
@@ -288,6 +347,8 @@ void RemoveChildrenList(benchmark::State& state)
         if (!parent.empty())
             state.SkipWithError("children left");
     }
+    if (const char* error = state.error_occurred() ? nullptr : OrderAfterFirstRound(children))
+        state.SkipWithError(error);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
 }
 

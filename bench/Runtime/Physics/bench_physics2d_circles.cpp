@@ -2,7 +2,9 @@
 // the engine (a collider per GameObject, stepped by the 2D module, which
 // records every contact pair and dispatches its messages) beside the same
 // bodies in a plain Box2D world. Both worlds take the same decisions, so
-// the circles end where they end in both; the run checks it. The target is
+// the circles end where they end in both: after the last timed run every
+// circle's place and angle in one world must match the same circle's in the
+// other, or the run fails. The target is
 // a printed ratio of at least 0.8.
 //
 // Where the time goes, pinned to one core (medians of nine runs, CPU time): the
@@ -26,6 +28,7 @@
 // does not do.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -207,8 +210,33 @@ double SumOfHeights(b2World& world)
     return sum;
 }
 
+// Where each moving body ended: x, y and angle, in the world's body order
+// (both worlds make the circles in the same order).
+std::vector<float> EndPlaces(b2World& world)
+{
+    std::vector<float> places;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody)
+            places.insert(places.end(), {body->GetPosition().x, body->GetPosition().y, body->GetAngle()});
+    return places;
+}
+
+// The largest difference between the two worlds' end places; infinite when
+// they do not hold every circle.
+double LargestDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size() || a.size() != size_t(kCircleCount) * 3)
+        return INFINITY;
+    double largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
+    return largest;
+}
+
 double g_EngineHeights = 0;
 double g_PlainHeights = 0;
+std::vector<float> g_EnginePlaces;
+std::vector<float> g_PlainPlaces;
 
 void Circles2D_Ours(benchmark::State& state)
 {
@@ -226,6 +254,7 @@ void Circles2D_Ours(benchmark::State& state)
             physics->FixedUpdate();
         state.PauseTiming();
         g_EngineHeights = SumOfHeights(*GetWorld2D());
+        g_EnginePlaces = EndPlaces(*GetWorld2D());
         for (Kovex::GameObject* object : objects)
             DestroyShapeObject(object);
         physics->FixedUpdate(); // drops the pairs of the destroyed colliders
@@ -260,6 +289,7 @@ void Circles2D_Box2D(benchmark::State& state)
             world.Step(kStep, 8, 3);
         state.PauseTiming();
         g_PlainHeights = SumOfHeights(world);
+        g_PlainPlaces = EndPlaces(world);
         state.ResumeTiming();
     }
 }
@@ -290,9 +320,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The same bodies under the same rules end in the same places.
-    const bool same = std::fabs(g_EngineHeights - g_PlainHeights) <= 1e-6 * std::fabs(g_PlainHeights) + 1e-3;
-    std::printf("same work: %s (sum of heights %.4f engine, %.4f plain)\n", same ? "yes" : "NO", g_EngineHeights,
-                g_PlainHeights);
+    const double largest = LargestDifference(g_EnginePlaces, g_PlainPlaces);
+    const bool same =
+        std::fabs(g_EngineHeights - g_PlainHeights) <= 1e-6 * std::fabs(g_PlainHeights) + 1e-3 && largest <= 1e-4;
+    std::printf("same work: %s (sum of heights %.4f engine, %.4f plain; circles apart by at most %g)\n",
+                same ? "yes" : "NO", g_EngineHeights, g_PlainHeights, largest);
 
     GetGlobalManagerContext().managers[kTimeManager] = nullptr;
     DestroySingleObject(time);

@@ -5,7 +5,11 @@
 // each material's pass set once and its cubes drawn through the same device,
 // without culling or batching. Both sides draw
 // one frame first: the read-backs must be the same pixels, with cubes in
-// them, and both must have drawn every cube, or there is no ratio.
+// them, and both must have drawn every cube, or there is no ratio. After its
+// timed frames each side reads back again (the camera's later frames reuse
+// the order it sorted in the first): the last timed frame must hold the
+// same pixels, and every timed frame must have drawn every cube, or the run
+// fails.
 //
 // Where a frame's time goes, on two cores: the driver's share (the same 2,000
 // draws on both sides, 2.9 ms of llvmpipe and its shaders) moves by 5 to 10%
@@ -24,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -130,11 +135,15 @@ public:
         device_->FinishRendering();
     }
 
+    void ResetDrawCalls() { device_->GetFrameStats().ResetFrameStats(); }
+    // The draw calls made since the last reset.
+    int64_t DrawCalls() { return device_->GetFrameStats().counters.drawCalls.calls; }
+
     int DrawCallsOf(bool ours)
     {
-        device_->GetFrameStats().ResetFrameStats();
+        ResetDrawCalls();
         ours ? OursFrame() : PlainFrame();
-        return device_->GetFrameStats().counters.drawCalls.calls;
+        return int(DrawCalls());
     }
 
 private:
@@ -163,6 +172,8 @@ BenchScene* GetScene()
 }
 
 bool g_SameWork = false;
+// The plain loop's frame drawn before timing.
+std::vector<uint8_t> g_Reference;
 
 void Frames(benchmark::State& state, bool ours)
 {
@@ -172,8 +183,15 @@ void Frames(benchmark::State& state, bool ours)
         return;
     }
     BenchScene& scene = *GetScene();
+    scene.ResetDrawCalls();
     for (auto _ : state)
         ours ? scene.OursFrame() : scene.PlainFrame();
+    const int64_t calls = scene.DrawCalls();
+    const bool same = SamePixelsLit(scene.Pixels(), g_Reference,
+                                    ours ? "by the camera path's timed frames" : "by the plain loop's timed frames",
+                                    "the frame drawn before timing");
+    if (!same || calls != int64_t(state.iterations()) * kRenderers)
+        state.SkipWithError("the timed frames drew other pixels or another number of cubes");
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 
@@ -200,8 +218,9 @@ int main(int argc, char** argv)
     g_SameWork = SamePixelsLit(ours, plain, "by the camera path", "the plain loop's") && plainCalls == kRenderers &&
                  oursCalls == kRenderers;
     std::printf("draw calls: plain %d, ours %d\n", plainCalls, oursCalls);
+    g_Reference = plain;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return g_SameWork ? 0 : 1;
+    return g_SameWork && !reporter.Failed() ? 0 : 1;
 }

@@ -1,7 +1,11 @@
 // The products every transform update and skinning pass runs, beside glm's,
 // over the same values; and animation-curve evaluation as audio and legacy
 // animation use it: nearby times (cache hits), a cold cache every time, and
-// scattered times.
+// scattered times. The curve cases have no peer: after each timed loop,
+// 1,024 more evaluations go on from where it left the times, the curve and
+// its cache, untimed, and are held against the keys' Hermite cubic worked
+// in double, so a wrong segment or a stale cache fails the run. (Keeping
+// the timed values themselves cost the cached case about 7%.)
 //
 // The quaternion product stays about 4 % behind glm's here (1.65 against
 // 1.59 ns a product, one core): ours is one product in vector lanes (24
@@ -21,6 +25,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -194,7 +199,8 @@ void QuaternionGlm(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 
-AnimationCurve MakeCurve(int keyCount)
+// Keys one second apart, from 0, with random values and slopes.
+std::vector<Keyframe> MakeKeys(int keyCount)
 {
     const std::vector<float> values = RandomFloats(size_t(keyCount) * 3, 5);
     std::vector<Keyframe> keys;
@@ -205,10 +211,67 @@ AnimationCurve MakeCurve(int keyCount)
         key.outSlope = values[size_t(i) * 3 + 2];
         keys.push_back(key);
     }
+    return keys;
+}
+
+AnimationCurve MakeCurve(int keyCount)
+{
+    const std::vector<Keyframe> keys = MakeKeys(keyCount);
     AnimationCurve curve;
     curve.Assign(keys.data(), keys.data() + keys.size());
     curve.SetPostInfinity(kInternalRepeat);
     return curve;
+}
+
+// The curve's value at t inside its keys: the cubic Hermite piece of the
+// segment around t, from its end values and slopes, in double.
+double HermiteReference(const std::vector<Keyframe>& keys, float t)
+{
+    const size_t k = std::min(size_t(t), keys.size() - 2);
+    const Keyframe &l = keys[k], &r = keys[k + 1];
+    const double dx = double(r.time) - double(l.time);
+    const double s = (double(t) - double(l.time)) / dx;
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * l.value + (s3 - 2 * s2 + s) * dx * l.outSlope + (-2 * s3 + 3 * s2) * r.value +
+           (s3 - s2) * dx * r.inSlope;
+}
+
+// Evaluations of a curve: where, and what it gave.
+struct CurveSamples
+{
+    static constexpr size_t kKept = 1024;
+    float times[kKept] = {};
+    float values[kKept] = {};
+    size_t count = 0;
+
+    void Keep(float t, float value)
+    {
+        times[count] = t;
+        values[count] = value;
+        ++count;
+    }
+
+    // Fails the run when a kept value is off the reference.
+    void Check(benchmark::State& state, int keyCount) const
+    {
+        const std::vector<Keyframe> keys = MakeKeys(keyCount);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double expected = HermiteReference(keys, times[i]);
+            if (!(std::fabs(double(values[i]) - expected) <= 1e-4 * (1 + std::fabs(expected))))
+            {
+                state.SkipWithError("an evaluation differs from the Hermite cubic");
+                return;
+            }
+        }
+    }
+};
+
+// The next time of the frame-by-frame sequence over `keyCount` keys.
+float NextNearbyTime(float t, int64_t keyCount)
+{
+    t += 1.0f / 60.0f;
+    return t >= float(keyCount - 1) ? 0 : t;
 }
 
 // Frame-by-frame: 60 evaluations per key segment.
@@ -223,6 +286,10 @@ void CurveNearbyTimes(benchmark::State& state)
         if (t >= float(state.range(0) - 1))
             t = 0;
     }
+    CurveSamples samples;
+    for (; samples.count < CurveSamples::kKept; t = NextNearbyTime(t, state.range(0)))
+        samples.Keep(t, curve.Evaluate(t));
+    samples.Check(state, int(state.range(0)));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
@@ -239,6 +306,13 @@ void CurveColdCache(benchmark::State& state)
         if (t >= float(state.range(0) - 1))
             t = 0;
     }
+    CurveSamples samples;
+    for (; samples.count < CurveSamples::kKept; t = NextNearbyTime(t, state.range(0)))
+    {
+        curve.InvalidateCache();
+        samples.Keep(t, curve.Evaluate(t));
+    }
+    samples.Check(state, int(state.range(0)));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
@@ -254,6 +328,13 @@ void CurveScatteredTimes(benchmark::State& state)
         benchmark::DoNotOptimize(curve.Evaluate((times[i] * 0.5f + 0.5f) * span));
         i = (i + 1) & 1023;
     }
+    CurveSamples samples;
+    for (; samples.count < CurveSamples::kKept; i = (i + 1) & 1023)
+    {
+        const float t = (times[i] * 0.5f + 0.5f) * span;
+        samples.Keep(t, curve.Evaluate(t));
+    }
+    samples.Check(state, int(state.range(0)));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 } // namespace

@@ -27,78 +27,7 @@ void AddCallback(CallbackArray& array, ScriptingClassesCallback callback)
     array.callbacks[array.count++] = callback;
 }
 
-// The engine assembly's entries the engine uses by name. "optional"
-// entries log nothing when absent; the others use the checked lookups.
-struct ClassEntry
-{
-    ScriptingClassPtr CoreScriptingClasses::*member;
-    const char* nameSpace;
-    const char* name;
-    bool optional;
-};
-struct MethodEntry
-{
-    ScriptingMethodPtr CoreScriptingClasses::*member;
-    const char* nameSpace;
-    const char* className;
-    const char* method;
-    bool optional;
-};
-
-constexpr const char* kEngine = "KovexEngine";
 constexpr const char* kEngineAssembly = "KovexEngine.dll";
-
-const ClassEntry kClassEntries[] = {
-    {&CoreScriptingClasses::animationCurve, kEngine, "AnimationCurve", true},
-    {&CoreScriptingClasses::component, kEngine, "Component", false},
-    {&CoreScriptingClasses::coroutine, kEngine, "Coroutine", false},
-    {&CoreScriptingClasses::asyncOperation, kEngine, "AsyncOperation", false},
-    {&CoreScriptingClasses::color, kEngine, "Color", true},
-    {&CoreScriptingClasses::color32, kEngine, "Color32", true},
-    {&CoreScriptingClasses::bounds, kEngine, "Bounds", true},
-    {&CoreScriptingClasses::imageEffectOpaque, kEngine, "ImageEffectOpaque", true},
-    {&CoreScriptingClasses::imageEffectTransformsToLDR, kEngine, "ImageEffectTransformsToLDR", true},
-    {&CoreScriptingClasses::serializationCallbackReceiver, kEngine, "ISerializationCallbackReceiver", false},
-    {&CoreScriptingClasses::layerMask, kEngine, "LayerMask", true},
-    {&CoreScriptingClasses::matrix4x4, kEngine, "Matrix4x4", true},
-    {&CoreScriptingClasses::monoBehaviour, kEngine, "MonoBehaviour", false},
-    {&CoreScriptingClasses::engineObject, kEngine, "Object", false},
-    {&CoreScriptingClasses::gradient, kEngine, "Gradient", true},
-    {&CoreScriptingClasses::quaternion, kEngine, "Quaternion", true},
-    {&CoreScriptingClasses::rect, kEngine, "Rect", true},
-    {&CoreScriptingClasses::rectOffset, kEngine, "RectOffset", true},
-    {&CoreScriptingClasses::rpc, kEngine, "RPC", false},
-    {&CoreScriptingClasses::scriptableObject, kEngine, "ScriptableObject", false},
-    {&CoreScriptingClasses::serializeField, kEngine, "SerializeField", true},
-    {&CoreScriptingClasses::serializePrivateVariables, kEngine, "SerializePrivateVariables", true},
-    {&CoreScriptingClasses::setupCoroutine, kEngine, "SetupCoroutine", false},
-    {&CoreScriptingClasses::sharedBetweenAnimatorsAttribute, kEngine, "SharedBetweenAnimatorsAttribute", false},
-    {&CoreScriptingClasses::stateMachineBehaviour, kEngine, "StateMachineBehaviour", false},
-    {&CoreScriptingClasses::kovexException, kEngine, "KovexException", false},
-    {&CoreScriptingClasses::vector2, kEngine, "Vector2", true},
-    {&CoreScriptingClasses::vector3, kEngine, "Vector3", true},
-    {&CoreScriptingClasses::vector4, kEngine, "Vector4", true},
-    {&CoreScriptingClasses::waitForEndOfFrame, kEngine, "WaitForEndOfFrame", false},
-    {&CoreScriptingClasses::waitForFixedUpdate, kEngine, "WaitForFixedUpdate", false},
-    {&CoreScriptingClasses::waitForSeconds, kEngine, "WaitForSeconds", false},
-    {&CoreScriptingClasses::www, kEngine, "WWW", true},
-};
-
-const MethodEntry kMethodEntries[] = {
-    {&CoreScriptingClasses::getRequiredComponents, kEngine, "AttributeHelperEngine", "GetRequiredComponents", false},
-    {&CoreScriptingClasses::getParentTypeDisallowingMultipleInclusion, kEngine, "AttributeHelperEngine",
-     "GetParentTypeDisallowingMultipleInclusion", false},
-    {&CoreScriptingClasses::onAfterDeserialize, kEngine, "ISerializationCallbackReceiver", "OnAfterDeserialize", true},
-    {&CoreScriptingClasses::onBeforeSerialize, kEngine, "ISerializationCallbackReceiver", "OnBeforeSerialize", true},
-    {&CoreScriptingClasses::setupCoroutineInvokeMember, kEngine, "SetupCoroutine", "InvokeMember", false},
-    {&CoreScriptingClasses::extractStackTrace, kEngine, "StackTraceUtility", "ExtractStackTrace", false},
-    {&CoreScriptingClasses::postprocessStacktrace, kEngine, "StackTraceUtility", "PostprocessStacktrace", false},
-    {&CoreScriptingClasses::extractStringFromExceptionInternal, kEngine, "StackTraceUtility",
-     "ExtractStringFromExceptionInternal", false},
-    {&CoreScriptingClasses::setProjectFolder, kEngine, "StackTraceUtility", "SetProjectFolder", false},
-    {&CoreScriptingClasses::registerUECatcher, kEngine, "UnhandledExceptionHandler", "RegisterUECatcher", false},
-    {&CoreScriptingClasses::callLogCallback, kEngine, "Application", "CallLogCallback", false},
-};
 
 void ForgetCoreScriptingClasses()
 {
@@ -114,13 +43,18 @@ void FillCoreScriptingClasses()
     CoreScriptingClasses* old = g_CoreClasses;
     g_CoreClasses = record;
     delete old;
-    for (const ClassEntry& entry : kClassEntries)
-        record->*entry.member = entry.optional ? GetScriptingClass(kEngineAssembly, entry.nameSpace, entry.name)
-                                               : GetScriptingClassChecked(kEngineAssembly, entry.nameSpace, entry.name);
-    for (const MethodEntry& entry : kMethodEntries)
-        record->*entry.member =
-            entry.optional ? GetScriptingMethod(kEngineAssembly, entry.nameSpace, entry.className, entry.method)
-                           : GetScriptingMethodChecked(kEngineAssembly, entry.nameSpace, entry.className, entry.method);
+    for (const CoreScriptingEntry& entry : GetCoreScriptingEntries())
+    {
+        if (entry.methodName == nullptr)
+            record->*entry.klass = entry.checked
+                                       ? GetScriptingClassChecked(kEngineAssembly, entry.nameSpace, entry.className)
+                                       : GetScriptingClass(kEngineAssembly, entry.nameSpace, entry.className);
+        else
+            record->*entry.method =
+                entry.checked
+                    ? GetScriptingMethodChecked(kEngineAssembly, entry.nameSpace, entry.className, entry.methodName)
+                    : GetScriptingMethod(kEngineAssembly, entry.nameSpace, entry.className, entry.methodName);
+    }
     record->multicastDelegate = scripting_class_from_name(scripting_get_corlib(), "System", "MulticastDelegate");
 }
 
@@ -197,16 +131,11 @@ void FillCoreLibraryScriptingClasses(CommonScriptingClasses& common)
     common.int64 = find("System", "Int64");
     common.boolean = find("System", "Boolean");
     common.multicastDelegate = find("System", "MulticastDelegate");
-    // The runtime's class library has no collections or dates yet: these
-    // are looked up without a message, so start-up does not log their
-    // absence every run.
-    auto optional = [corlib](const char* nameSpace, const char* name)
-    { return GetScriptingClass(corlib, nameSpace, name); };
-    common.hashtable = optional("System.Collections", "Hashtable");
-    common.arrayList = optional("System.Collections", "ArrayList");
-    common.iList = optional("System.Collections", "IList");
-    common.iDictionary = optional("System.Collections", "IDictionary");
-    common.dateTime = optional("System", "DateTime");
+    common.hashtable = find("System.Collections", "Hashtable");
+    common.arrayList = find("System.Collections", "ArrayList");
+    common.iList = find("System.Collections", "IList");
+    common.iDictionary = find("System.Collections", "IDictionary");
+    common.dateTime = find("System", "DateTime");
     common.iEnumeratorMoveNext.method =
         GetScriptingMethodChecked(corlib, "System.Collections", "IEnumerator", "MoveNext");
     common.iEnumeratorGetCurrent.method =

@@ -4,6 +4,8 @@
 // are missing stay null; every user treats null as "not available".
 #pragma once
 
+#include <span>
+
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 struct CommonScriptingClasses
@@ -17,43 +19,151 @@ struct CommonScriptingClasses
     ScriptingMethodHandle iEnumeratorMoveNext, iEnumeratorGetCurrent, iDisposableDispose;
 };
 
-// The engine assembly's classes and methods (namespace KovexEngine).
+// The engine assembly's classes and methods that native code uses by name,
+// one member per entry, in the order they are looked up and stored
+// (GetCoreScriptingEntries).
 struct CoreScriptingClasses
 {
-    ScriptingClassPtr engineObject = nullptr; // KovexEngine.Object
-    ScriptingClassPtr component = nullptr;
-    ScriptingClassPtr monoBehaviour = nullptr;    // KovexEngine.MonoBehaviour
-    ScriptingClassPtr scriptableObject = nullptr; // KovexEngine.ScriptableObject
-    ScriptingClassPtr stateMachineBehaviour = nullptr;
-    ScriptingClassPtr sharedBetweenAnimatorsAttribute = nullptr;
-    ScriptingClassPtr coroutine = nullptr;
-    ScriptingClassPtr waitForSeconds = nullptr, waitForFixedUpdate = nullptr, waitForEndOfFrame = nullptr;
-    ScriptingClassPtr asyncOperation = nullptr;
-    ScriptingClassPtr www = nullptr;
-    ScriptingClassPtr setupCoroutine = nullptr;
-    ScriptingMethodPtr setupCoroutineInvokeMember = nullptr;
-    ScriptingClassPtr rpc = nullptr;
-    ScriptingClassPtr imageEffectOpaque = nullptr, imageEffectTransformsToLDR = nullptr;
-    ScriptingClassPtr kovexException = nullptr;
-    ScriptingMethodPtr extractStackTrace = nullptr, postprocessStacktrace = nullptr,
-                       extractStringFromExceptionInternal = nullptr, setProjectFolder = nullptr;
-    ScriptingMethodPtr registerUECatcher = nullptr;
+    ScriptingClassPtr androidJNIHelperInternal = nullptr; // _AndroidJNIHelper
+    ScriptingClassPtr androidJNIHelper = nullptr;
+    ScriptingClassPtr animationCurve = nullptr;
+    ScriptingClassPtr animator = nullptr;
     ScriptingMethodPtr callLogCallback = nullptr; // Application.CallLogCallback
-    // AttributeHelperEngine's answers for adding script behaviours.
-    ScriptingMethodPtr getRequiredComponents = nullptr;
+    ScriptingClassPtr assemblyIsEditorAssembly = nullptr;
+    ScriptingClassPtr assetBundleCreateRequest = nullptr;
+    ScriptingClassPtr assetBundleRequest = nullptr;
+    ScriptingClassPtr asyncOperation = nullptr;
+    ScriptingMethodPtr attributeHelperEngineCheckIsEditorScript = nullptr;
     ScriptingMethodPtr getParentTypeDisallowingMultipleInclusion = nullptr;
+    ScriptingMethodPtr getRequiredComponents = nullptr;
+    ScriptingMethodPtr audioSettingsInvokeOnAudioConfigurationChanged = nullptr;
+    ScriptingClassPtr bitStream = nullptr;
+    ScriptingClassPtr boneWeight = nullptr;
+    ScriptingClassPtr bounds = nullptr;
+    ScriptingClassPtr cacheIndex = nullptr;
+    ScriptingClassPtr camera = nullptr;
+    ScriptingMethodPtr cameraFireOnPostRender = nullptr;
+    ScriptingMethodPtr cameraFireOnPreCull = nullptr;
+    ScriptingMethodPtr cameraFireOnPreRender = nullptr;
+    ScriptingClassPtr color = nullptr;
+    ScriptingClassPtr color32 = nullptr;
+    ScriptingClassPtr component = nullptr;
+    ScriptingClassPtr coroutine = nullptr;
+    ScriptingMethodPtr cullingGroupSendEvents = nullptr;
+    ScriptingClassPtr display = nullptr;
+    ScriptingMethodPtr displayFireDisplaysUpdated = nullptr;
+    ScriptingMethodPtr displayRecreateDisplayList = nullptr;
+    ScriptingClassPtr playable = nullptr; // Experimental.Director.Playable
+    ScriptingClassPtr gradient = nullptr;
+    ScriptingClassPtr gradientAlphaKey = nullptr;
+    ScriptingClassPtr gradientColorKey = nullptr;
+    ScriptingClassPtr hideInInspector = nullptr;
+    ScriptingClassPtr hostData = nullptr;
+    ScriptingClassPtr imageEffectOpaque = nullptr;
+    ScriptingClassPtr imageEffectTransformsToLDR = nullptr;
+    ScriptingClassPtr adBannerView = nullptr;
+    ScriptingMethodPtr adBannerViewFireBannerFailedToLoad = nullptr;
+    ScriptingMethodPtr adBannerViewFireBannerWasClicked = nullptr;
+    ScriptingMethodPtr adBannerViewFireBannerWasLoaded = nullptr;
+    ScriptingClassPtr adInterstitialAd = nullptr;
+    ScriptingMethodPtr adInterstitialAdFireInterstitialWasLoaded = nullptr;
+    ScriptingMethodPtr adInterstitialAdFireInterstitialWasViewed = nullptr;
+    ScriptingClassPtr localNotification = nullptr;
+    ScriptingClassPtr onDemandResourcesRequest = nullptr;
+    ScriptingClassPtr remoteNotification = nullptr;
+    ScriptingClassPtr serializationCallbackReceiver = nullptr; // ISerializationCallbackReceiver
+    ScriptingMethodPtr onAfterDeserialize = nullptr;
+    ScriptingMethodPtr onBeforeSerialize = nullptr;
+    ScriptingClassPtr keyframe = nullptr;
+    ScriptingClassPtr layerMask = nullptr;
+    ScriptingClassPtr lod = nullptr;
+    ScriptingClassPtr matrix4x4 = nullptr;
+    ScriptingClassPtr monoBehaviour = nullptr;
+    ScriptingClassPtr networkMessageInfo = nullptr;
+    ScriptingClassPtr networkPlayer = nullptr;
+    ScriptingClassPtr networkViewID = nullptr;
+    ScriptingClassPtr engineObject = nullptr; // KovexEngine.Object
+    ScriptingClassPtr proceduralPropertyDescription = nullptr;
+    ScriptingClassPtr quaternion = nullptr;
+    ScriptingClassPtr rect = nullptr;
+    ScriptingClassPtr rectOffset = nullptr;
+    ScriptingMethodPtr rectTransformSendReapplyDrivenProperties = nullptr;
+    ScriptingClassPtr commandBuffer = nullptr;
+    ScriptingClassPtr graphicsDeviceType = nullptr;
+    ScriptingClassPtr reflectionProbeBlendInfo = nullptr;
+    ScriptingClassPtr sphericalHarmonicsL2 = nullptr;
+    ScriptingClassPtr renderTexture = nullptr;
+    ScriptingClassPtr resolution = nullptr;
+    ScriptingClassPtr resourceRequest = nullptr;
+    ScriptingClassPtr rpc = nullptr;
+    ScriptingClassPtr scriptableObject = nullptr;
+    ScriptingMethodPtr sendMouseEventsDoSendMouseEvents = nullptr;
+    ScriptingMethodPtr sendMouseEventsSetMouseMoved = nullptr;
+    ScriptingClassPtr formerlySerializedAsAttribute = nullptr;
     ScriptingClassPtr serializeField = nullptr;
     ScriptingClassPtr serializePrivateVariables = nullptr;
-    ScriptingClassPtr serializationCallbackReceiver = nullptr;
-    ScriptingMethodPtr onBeforeSerialize = nullptr;
-    ScriptingMethodPtr onAfterDeserialize = nullptr;
+    ScriptingClassPtr setupCoroutine = nullptr;
+    ScriptingMethodPtr setupCoroutineInvokeMember = nullptr;
+    ScriptingClassPtr sharedBetweenAnimatorsAttribute = nullptr;
+    ScriptingClassPtr gameCenterPlatform = nullptr;
+    ScriptingMethodPtr gameCenterAchievementCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterAuthenticateCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterClearAchievementDescriptions = nullptr;
+    ScriptingMethodPtr gameCenterClearFriends = nullptr;
+    ScriptingMethodPtr gameCenterClearUsers = nullptr;
+    ScriptingMethodPtr gameCenterLeaderboardCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterPopulateLocalUser = nullptr;
+    ScriptingMethodPtr gameCenterProgressCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterSafeSetUserImage = nullptr;
+    ScriptingMethodPtr gameCenterScoreCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterScoreLoaderCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterSetAchievementDescription = nullptr;
+    ScriptingMethodPtr gameCenterSetAchievementDescriptionImage = nullptr;
+    ScriptingMethodPtr gameCenterSetFriendImage = nullptr;
+    ScriptingMethodPtr gameCenterSetFriends = nullptr;
+    ScriptingMethodPtr gameCenterSetUser = nullptr;
+    ScriptingMethodPtr gameCenterSetUserImage = nullptr;
+    ScriptingMethodPtr gameCenterTriggerAchievementDescriptionCallback = nullptr;
+    ScriptingMethodPtr gameCenterTriggerFriendsCallbackWrapper = nullptr;
+    ScriptingMethodPtr gameCenterTriggerResetAchievementCallback = nullptr;
+    ScriptingMethodPtr gameCenterTriggerUsersCallbackWrapper = nullptr;
+    ScriptingClassPtr gcAchievementData = nullptr;
+    ScriptingClassPtr gcAchievementDescriptionData = nullptr;
+    ScriptingClassPtr gcScoreData = nullptr;
+    ScriptingClassPtr gcUserProfileData = nullptr;
+    ScriptingMethodPtr extractStackTrace = nullptr;
+    ScriptingMethodPtr postprocessStacktrace = nullptr;
+    ScriptingMethodPtr extractStringFromExceptionInternal = nullptr;
+    ScriptingMethodPtr setProjectFolder = nullptr;
+    ScriptingClassPtr stateMachineBehaviour = nullptr;
+    ScriptingMethodPtr registerUECatcher = nullptr;
+    ScriptingClassPtr kovexException = nullptr;
+    ScriptingClassPtr vector2 = nullptr;
+    ScriptingClassPtr vector3 = nullptr;
+    ScriptingClassPtr vector4 = nullptr;
+    ScriptingClassPtr waitForEndOfFrame = nullptr;
+    ScriptingClassPtr waitForFixedUpdate = nullptr;
+    ScriptingClassPtr waitForSeconds = nullptr;
+    ScriptingClassPtr www = nullptr;
+    // Not an entry of the engine assembly: the core library's, for the
+    // script field serializer.
     ScriptingClassPtr multicastDelegate = nullptr; // System.MulticastDelegate
-    // The engine's value types, transferred as their native counterparts.
-    ScriptingClassPtr vector3 = nullptr, vector2 = nullptr, vector4 = nullptr, rect = nullptr, quaternion = nullptr,
-                      matrix4x4 = nullptr, bounds = nullptr, color = nullptr, color32 = nullptr, layerMask = nullptr;
-    // Wrappers of native records, transferred as those records.
-    ScriptingClassPtr animationCurve = nullptr, gradient = nullptr, rectOffset = nullptr;
 };
+
+// One entry of the record: a class (methodName null) or a method looked up
+// with any parameter count, in "KovexEngine.dll". A checked entry logs its
+// absence ("Unable to find type ..." or "Unable to find method ...").
+struct CoreScriptingEntry
+{
+    const char* nameSpace;
+    const char* className;
+    const char* methodName;
+    bool checked;
+    ScriptingClassPtr CoreScriptingClasses::*klass;   // set for a class
+    ScriptingMethodPtr CoreScriptingClasses::*method; // set for a method
+};
+// Every entry, in the order they are looked up and stored.
+std::span<const CoreScriptingEntry> GetCoreScriptingEntries();
 
 // The record, filled from the loaded assemblies on first use.
 const CoreScriptingClasses& GetCoreScriptingClasses();

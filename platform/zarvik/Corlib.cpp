@@ -123,6 +123,27 @@ Corlib* build_corlib() {
     add_method(c->idisposable, "Dispose", nullptr, nullptr, void_type, {}, kZarvikMethodAbstract);
     finish_class(c->idisposable);
 
+    // The untyped collections' interfaces, over the slots ArrayList and
+    // Hashtable implement.
+    ZarvikType* object_type = &c->object->byval_arg;
+    ZarvikType* int32_type = &c->int32->byval_arg;
+    c->ilist = corlib_class(image, "System.Collections", "IList", nullptr, kHeader, kZarvikTypeClass);
+    c->ilist->flags |= kZarvikClassInterface | kZarvikClassAbstract;
+    add_method(c->ilist, "get_Item", nullptr, nullptr, object_type, {int32_type}, kZarvikMethodAbstract);
+    add_method(c->ilist, "set_Item", nullptr, nullptr, void_type, {int32_type, object_type}, kZarvikMethodAbstract);
+    add_method(c->ilist, "Add", nullptr, nullptr, int32_type, {object_type}, kZarvikMethodAbstract);
+    add_method(c->ilist, "get_Count", nullptr, nullptr, int32_type, {}, kZarvikMethodAbstract);
+    add_method(c->ilist, "Clear", nullptr, nullptr, void_type, {}, kZarvikMethodAbstract);
+    finish_class(c->ilist);
+    c->idictionary = corlib_class(image, "System.Collections", "IDictionary", nullptr, kHeader, kZarvikTypeClass);
+    c->idictionary->flags |= kZarvikClassInterface | kZarvikClassAbstract;
+    add_method(c->idictionary, "get_Item", nullptr, nullptr, object_type, {object_type}, kZarvikMethodAbstract);
+    add_method(c->idictionary, "set_Item", nullptr, nullptr, void_type, {object_type, object_type},
+               kZarvikMethodAbstract);
+    add_method(c->idictionary, "Add", nullptr, nullptr, void_type, {object_type, object_type}, kZarvikMethodAbstract);
+    add_method(c->idictionary, "get_Count", nullptr, nullptr, int32_type, {}, kZarvikMethodAbstract);
+    finish_class(c->idictionary);
+
     c->exception = corlib_class(image, "System", "Exception", c->object, sizeof(ZarvikException), kZarvikTypeClass);
     add_field(c->exception, "_message", &c->string->byval_arg, offsetof(ZarvikException, message), kZarvikFieldPrivate);
     add_field(c->exception, "_innerException", &c->exception->byval_arg, offsetof(ZarvikException, inner),

@@ -1,5 +1,5 @@
 // ArrayList, Hashtable and List<T> of reference classes, registered in the
-// core library on first use.
+// core library when the runtime starts or on first use.
 #include "platform/zarvik/ObjectCollections.h"
 
 #include "platform/zarvik/ClassDef.h"
@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zarvik {
 namespace {
@@ -157,6 +158,13 @@ ZarvikObject* enumerator_current(HashtableEnumerator* self) {
     return self->_key;
 }
 
+// The class's own methods of these names, in order: its slots of an interface.
+std::vector<const ZarvikMethod*> slots_named(ZarvikClass* klass, std::initializer_list<const char*> names) {
+    std::vector<const ZarvikMethod*> methods;
+    for (const char* name : names) methods.push_back(zarvik_class_get_method_from_name(klass, name, -1));
+    return methods;
+}
+
 ObjectCollectionClasses* build_object_collection_classes() {
     auto* made = new ObjectCollectionClasses{};
     ZarvikImage* image = corlib().image;
@@ -200,6 +208,10 @@ ObjectCollectionClasses* build_object_collection_classes() {
                                      .done();
     // Its result's class is registered after the table.
     ClassDef<Hashtable>::more().method<&Hashtable_GetEnumerator>("GetEnumerator");
+    add_interface(made->array_list, corlib().ilist,
+                  slots_named(made->array_list, {"get_Item", "set_Item", "Add", "get_Count", "Clear"}));
+    add_interface(made->hashtable, corlib().idictionary,
+                  slots_named(made->hashtable, {"get_Item", "set_Item", "Add", "get_Count"}));
     return made;
 }
 

@@ -9,8 +9,9 @@
 // and value, other objects by identity. It is enumerated in the order the
 // keys were first added; entries are never removed.
 //
-// ArrayList and Hashtable join the core library on first use
-// (object_collection_classes()).
+// ArrayList (an IList) and Hashtable (an IDictionary) join the core library
+// when the runtime starts, so that they are found by name, or on their first
+// use before that (object_collection_classes()).
 #pragma once
 
 #include "platform/zarvik/Collections.h"

@@ -47,6 +47,7 @@ struct Corlib {
     ZarvikClass *boolean, *char_class, *sbyte, *byte, *int16, *uint16, *int32, *uint32, *int64, *uint64;
     ZarvikClass *single, *double_class, *intptr, *uintptr, *date_time;
     ZarvikClass *ienumerator, *idisposable;  // System.Collections.IEnumerator, System.IDisposable
+    ZarvikClass *ilist, *idictionary;        // System.Collections.IList, System.Collections.IDictionary
     ZarvikClass *exception, *system_exception, *null_reference, *index_out_of_range, *invalid_cast,
         *array_type_mismatch, *overflow, *arithmetic, *missing_method, *missing_member, *member_access,
         *type_initialization, *execution_engine, *not_supported, *argument, *argument_null, *argument_out_of_range,

@@ -1,6 +1,7 @@
 // The runtime's life, its one domain, the assemblies registered by the
 // managed classes, and the threads attached to it.
 #include "platform/zarvik/Heap.h"
+#include "platform/zarvik/ObjectCollections.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
 
@@ -71,6 +72,7 @@ ZarvikDomain* zarvik_init(const char* domain_name) {
         zarvik::runtime_domain.friendly_name = domain_name ? domain_name : "";
     }
     zarvik::corlib();
+    zarvik::object_collection_classes();
     zarvik::heap_start();
     zarvik::allocate_static_blocks();
     zarvik_thread_attach(&zarvik::runtime_domain);

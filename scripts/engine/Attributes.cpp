@@ -229,6 +229,7 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
     return -1;
 }
 
+#include "scripts/engine/AssemblyIsEditorAssembly.bindings.inc"
 #include "scripts/engine/AttributeHelperEngine.bindings.inc"
 #include "scripts/engine/ComponentMenu.bindings.inc"
 #include "scripts/engine/DisallowMultipleComponent.bindings.inc"
@@ -270,6 +271,7 @@ void RegisterAttributes(ZarvikImage* image)
     // name it there.
     g_Attributes.obsolete = DeclareObsoleteAttributeClass(zarvik::corlib().image);
     RegisterObsoleteAttributeMethods();
+    DeclareAssemblyIsEditorAssemblyClass(image);
     DeclareAttributeHelperEngineClass(image);
 }
 }

@@ -44,34 +44,12 @@ bool EnsureAuthenticated()
     return false;
 }
 
-void PopulateLocalUser()
-{
-    SocialLocalUser* user = zarvik::NullCheck(GcStatics().s_LocalUser);
-    user->m_Authenticated = GameCenterPlatform_Internal_Authenticated();
-    user->m_UserName = GameCenterPlatform_Internal_UserName();
-    user->m_ID = GameCenterPlatform_Internal_UserID();
-    user->m_Underage = GameCenterPlatform_Internal_Underage();
-    user->m_Image = GameCenterPlatform_Internal_UserImage();
-}
-
 void ResizeProfileArray(ZarvikArray*& array, int32_t size)
 {
     if (array != nullptr && static_cast<int32_t>(array->max_length) == size)
         return;
     // Empty slots: the records that follow fill them.
     array = zarvik_array_new_specific(zarvik_array_class_get(SocialUserProfile::zarvik_class, 1), size);
-}
-
-void SafeSetUserImage(ZarvikArray* array, ZarvikObject* texture, int32_t index)
-{
-    zarvik::NullCheck(array);
-    if (index < 0 || index >= static_cast<int32_t>(array->max_length))
-    {
-        GcLog(kGameCenterProfileImageMessage);
-        GcLog(kGameCenterProfileImageSizeMessage);
-        return;
-    }
-    zarvik::NullCheck(zarvik::ArrayAt<SocialUserProfile*>(array, index))->m_Image = texture;
 }
 
 ZarvikArray* EmptyArrayOf(ZarvikClass* klass)
@@ -96,6 +74,29 @@ void GameCenterPlatform_cctor(ZarvikObject*, const ZarvikMethod*)
     statics->s_FriendProfiles = EmptyArrayOf(SocialUserProfile::zarvik_class);
     statics->s_UserProfiles = EmptyArrayOf(SocialUserProfile::zarvik_class);
     statics->s_Leaderboards = EmptyArrayOf(GcLeaderboard::zarvik_class);
+}
+
+void GameCenterPlatform_PopulateLocalUser(ZarvikObject*, const ZarvikMethod*)
+{
+    SocialLocalUser* user = zarvik::NullCheck(GcStatics().s_LocalUser);
+    user->m_Authenticated = GameCenterPlatform_Internal_Authenticated();
+    user->m_UserName = GameCenterPlatform_Internal_UserName();
+    user->m_ID = GameCenterPlatform_Internal_UserID();
+    user->m_Underage = GameCenterPlatform_Internal_Underage();
+    user->m_Image = GameCenterPlatform_Internal_UserImage();
+}
+
+void GameCenterPlatform_SafeSetUserImage(ZarvikObject*, ZarvikArray** array, ZarvikObject* texture, int32_t index,
+                                         const ZarvikMethod*)
+{
+    zarvik::NullCheck(*array);
+    if (index < 0 || index >= static_cast<int32_t>((*array)->max_length))
+    {
+        GcLog(kGameCenterProfileImageMessage);
+        GcLog(kGameCenterProfileImageSizeMessage);
+        return;
+    }
+    zarvik::NullCheck(zarvik::ArrayAt<SocialUserProfile*>(*array, index))->m_Image = texture;
 }
 
 GameCenterPlatformStatics& GameCenterPlatform_Statics()
@@ -125,7 +126,7 @@ SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMet
     if (GameCenterPlatform_Internal_Authenticated())
     {
         if (zarvik::SameText(statics.s_LocalUser->m_ID, zarvik_string_new(kSocialDefaultUserID)))
-            PopulateLocalUser();
+            GameCenterPlatform_PopulateLocalUser(nullptr, nullptr);
     }
     return statics.s_LocalUser;
 }
@@ -251,7 +252,7 @@ SocialAchievement* GameCenterPlatform_CreateAchievement(ZarvikObject*, const Zar
 
 void GameCenterPlatform_AuthenticateCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*)
 {
-    PopulateLocalUser();
+    GameCenterPlatform_PopulateLocalUser(nullptr, nullptr);
     GameCenterPlatformStatics& statics = GcStatics();
     if (ZarvikDelegate* callback = statics.s_PendingAuthenticate)
     {
@@ -282,12 +283,12 @@ void GameCenterPlatform_SetUser(ZarvikObject*, GcUserProfileData data, int32_t i
 
 void GameCenterPlatform_SetFriendImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*)
 {
-    SafeSetUserImage(GcStatics().s_FriendProfiles, texture, index);
+    GameCenterPlatform_SafeSetUserImage(nullptr, &GcStatics().s_FriendProfiles, texture, index, nullptr);
 }
 
 void GameCenterPlatform_SetUserImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*)
 {
-    SafeSetUserImage(GcStatics().s_UserProfiles, texture, index);
+    GameCenterPlatform_SafeSetUserImage(nullptr, &GcStatics().s_UserProfiles, texture, index, nullptr);
 }
 
 void GameCenterPlatform_TriggerFriendsCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -122,17 +123,21 @@ TEST_F(AudioScriptFilterTest, TheScriptHearsEachBlockAndWhatItWritesIsHeard)
 // The managed audio entry points are looked up once per build of their
 // record (on first use, then whenever the class caches are refilled), and a
 // missing one is reported then: the test engine assembly has none of them.
+// The engine's own record of the classes it uses by name checks the audio
+// configuration callback too, and reports it a second time.
 TEST_F(AudioScriptFilterTest, TheManagedAudioMethodsAreLookedUpOnceAndAMissingOneIsReported)
 {
     m_Log.Clear();
     RunCommonScriptingClassesFillCallbacks();
     Manager().ResetSoundSystem();
     Manager().ResetSoundSystem();
-    for (const char* message :
-         {"Unable to find method InvokeOnAudioConfigurationChanged in [KovexEngine.dll]KovexEngine.AudioSettings",
-          "Unable to find method InvokePCMReaderCallback_Internal in [KovexEngine.dll]KovexEngine.AudioClip",
-          "Unable to find method InvokePCMSetPositionCallback_Internal in [KovexEngine.dll]KovexEngine.AudioClip"})
-        EXPECT_EQ(m_Log.Count(message), 1u) << message;
+    const std::pair<const char*, size_t> expected[] = {
+        {"Unable to find method InvokeOnAudioConfigurationChanged in [KovexEngine.dll]KovexEngine.AudioSettings", 2},
+        {"Unable to find method InvokePCMReaderCallback_Internal in [KovexEngine.dll]KovexEngine.AudioClip", 1},
+        {"Unable to find method InvokePCMSetPositionCallback_Internal in [KovexEngine.dll]KovexEngine.AudioClip", 1},
+    };
+    for (const auto& [message, count] : expected)
+        EXPECT_EQ(m_Log.Count(message), count) << message;
 }
 
 // A filter added beside a source that already plays joins its effects at

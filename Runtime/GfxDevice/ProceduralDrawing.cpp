@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/CameraViewHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
@@ -51,13 +52,14 @@ void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, 
 }
 
 void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
-                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView)
+                     int transformType, int subMeshIndex)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    if (cameraView != nullptr)
-        device.SetViewMatrix(*cameraView);
+    Matrix4x4f cameraView;
+    if (GetCurrentCameraView(cameraView))
+        device.SetViewMatrix(cameraView);
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subMeshIndex == -1)
     {

@@ -14,11 +14,11 @@ struct BatchGeometry;
 // One sub-mesh (clamped to the last); nothing without a vertex buffer or
 // for an empty range.
 void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex);
-// Under a matrix, every sub-mesh for -1; the view and world matrices are
-// restored afterwards. cameraView, when given, is the current camera's
-// world-to-camera matrix.
+// Under a matrix, every sub-mesh for -1, seen through the current camera's
+// view when there is one (CameraViewHooks); the view and world matrices are
+// restored afterwards.
 void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
-                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView = nullptr);
+                     int transformType, int subMeshIndex);
 // CPU-only mesh data: through the dynamic vertex buffer on the renderers
 // that need it (0 and 18), else sub-mesh 0 as DrawGeometryRaw.
 void DrawCPUGeometry(const ChannelAssigns& channels, const BatchGeometry& mesh, uint32_t channelMask);

@@ -116,11 +116,11 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
 }
 
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
-                 int subMeshIndex, const Matrix4x4f* cameraView)
+                 int subMeshIndex)
 {
     MeshGeometry geometry;
     GetMeshGeometry(mesh, geometry);
-    DrawGeometryNow(channels, geometry.geometry, matrix, transformType, subMeshIndex, cameraView);
+    DrawGeometryNow(channels, geometry.geometry, matrix, transformType, subMeshIndex);
 }
 
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Startup/RuntimeStatic.h"
+#include "Runtime/GfxDevice/CameraViewHooks.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/ScriptRenderHooks.h"
 
@@ -17,6 +18,16 @@ RuntimeStatic<RenderManager> g_RenderManager(MemLabel::Renderer, "RenderManager"
 Camera* ResolveCamera(int32_t id)
 {
     return id != 0 ? dynamic_cast<Camera*>(InstanceIDToObject(id)) : nullptr;
+}
+
+bool CurrentCameraWorldToCamera(Matrix4x4f& out)
+{
+    RenderManager* manager = GetRenderManagerIfCreated();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    out = camera->GetWorldToCameraMatrix();
+    return true;
 }
 
 void Erase(std::vector<int32_t>& list, int32_t id)
@@ -39,11 +50,14 @@ RenderManager::RenderManager()
 {
     GetScriptRenderHooks().addRenderObjectCallback = [](BehaviourListNode& node)
     { GetRenderManager().AddScriptRenderCallback(node); };
+    // A mesh drawn right away is seen through the camera now rendering.
+    GetCameraViewHooks().currentWorldToCamera = &CurrentCameraWorldToCamera;
 }
 
 RenderManager::~RenderManager()
 {
     GetScriptRenderHooks().addRenderObjectCallback = nullptr;
+    GetCameraViewHooks().currentWorldToCamera = nullptr;
     m_CustomRenderables.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/CameraViewHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
@@ -50,14 +51,14 @@ void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, 
     DrawBatchMeshRaw(GetGfxDevice(), channels, mesh, subMeshIndex);
 }
 
-void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const Matrix4x4f* cameraView,
-                     const std::function<void()>& draw)
+void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const std::function<void()>& draw)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    if (cameraView != nullptr)
-        device.SetViewMatrix(*cameraView);
+    Matrix4x4f cameraView;
+    if (GetCurrentCameraView(cameraView))
+        device.SetViewMatrix(cameraView);
     device.SetWorldMatrixAndType(matrix, transformType);
     draw();
     device.SetViewMatrix(savedView);
@@ -65,11 +66,11 @@ void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const Matrix4x
 }
 
 void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
-                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView)
+                     int transformType, int subMeshIndex)
 {
     GfxDevice& device = GetGfxDevice();
     const int count = subMeshIndex == -1 ? std::max(mesh.subMeshCount, 1) : 1;
-    DrawUnderMatrix(matrix, transformType, cameraView,
+    DrawUnderMatrix(matrix, transformType,
                     [&]
                     {
                         for (int i = 0; i < count; ++i)

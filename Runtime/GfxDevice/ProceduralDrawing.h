@@ -17,14 +17,13 @@ class GfxDevice;
 // One sub-mesh (clamped to the last); nothing without a vertex buffer or
 // for an empty range.
 void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex);
-// Runs draw with the matrix as world matrix and, when given, the current
-// camera's world-to-camera matrix as view matrix; the view and world
-// matrices are restored afterwards.
-void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const Matrix4x4f* cameraView,
-                     const std::function<void()>& draw);
+// Runs draw with the matrix as world matrix and, when there is a current
+// camera (CameraViewHooks), its world-to-camera matrix as view matrix; the
+// view and world matrices are restored afterwards.
+void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const std::function<void()>& draw);
 // Under a matrix, every sub-mesh for -1 (DrawUnderMatrix).
 void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
-                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView = nullptr);
+                     int transformType, int subMeshIndex);
 // The renderers (0 and 18) that draw CPU-only mesh data through the
 // dynamic vertex buffer.
 bool DrawsCPUGeometryThroughDynamicVBO(const GfxDevice& device);

@@ -122,10 +122,10 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
 }
 
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
-                 int subMeshIndex, const Matrix4x4f* cameraView)
+                 int subMeshIndex)
 {
     const int count = subMeshIndex == -1 ? std::max(mesh.GetSubMeshCount(), 1) : 1;
-    DrawUnderMatrix(matrix, transformType, cameraView,
+    DrawUnderMatrix(matrix, transformType,
                     [&]
                     {
                         for (int i = 0; i < count; ++i)

@@ -45,10 +45,11 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
 // a second mesh of fewer vertices than the mesh (the draw would read past
 // its buffers) or without buffers is left out.
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams);
-// Under a matrix, every sub-mesh for -1; the view and world matrices are
-// restored afterwards.
+// Under a matrix, every sub-mesh for -1, seen through the current camera's
+// view when there is one; the view and world matrices are restored
+// afterwards.
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
-                 int subMeshIndex, const Matrix4x4f* cameraView = nullptr);
+                 int subMeshIndex);
 // A mesh whose data is only in CPU memory: through the dynamic vertex
 // buffer on the renderers that need it, else sub-mesh 0 as DrawMeshRaw.
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask);

@@ -319,6 +319,8 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStrea
         memcpy(draw.indices.data(), bytes.data(), draw.indices.size() * 2);
     }
     draw.channels = channels;
+    draw.view = GetViewMatrix();
+    draw.world = GetWorldMatrix();
     calls.push_back(line);
     draws.push_back(std::move(draw));
 }

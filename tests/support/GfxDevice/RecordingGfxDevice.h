@@ -21,6 +21,9 @@ struct RecordedDraw
     ChannelAssigns channels;
     uint32_t channelMask = 0;
     bool fromDynamicVBO = false;
+    // The device's matrices when the draw was made.
+    Matrix4x4f view;
+    Matrix4x4f world;
 };
 
 class RecordingGfxDevice : public NullGfxDevice

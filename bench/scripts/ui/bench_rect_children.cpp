@@ -2,8 +2,9 @@
 // one leaving first, then the rest from the front, the list read once
 // between the two rounds. Ours: RectNode. The peer: a std::list of
 // children, each keeping its iterator into the list, which removes in
-// constant time and keeps the order. Both must hold the same children
-// after the first round.
+// constant time and keeps the order. The read between the rounds walks
+// each side's whole list: both must hold exactly the children that stayed,
+// in their order, or the run fails.
 //
 // Where the gap lies (one core, perf cpu-clock): the removals themselves
 // now cost what the list's do; a variant with the children's destruction
@@ -28,6 +29,22 @@ using KovexEngine::UI::RectNode;
 
 constexpr size_t kChildren = 100000;
 
+// Whether the list holds exactly the even-numbered children, in order.
+template <class List, class Children>
+bool HoldsTheEvenChildrenInOrder(const List& list, const Children& children)
+{
+    if (list.size() != kChildren / 2)
+        return false;
+    size_t i = 0;
+    for (const auto* child : list)
+    {
+        if (child != children[i].get())
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
 struct PeerChild
 {
     std::list<PeerChild*>::iterator place;
@@ -46,7 +63,7 @@ void BM_RemoveChildren_Ours(benchmark::State& state)
         state.ResumeTiming();
         for (size_t i = 1; i < kChildren; i += 2)
             children[i]->SetParent(nullptr);
-        if (parent.children().size() != kChildren / 2 || parent.children()[1] != children[2].get())
+        if (!HoldsTheEvenChildrenInOrder(parent.children(), children))
             state.SkipWithError("the first round left the wrong children");
         for (size_t i = 0; i < kChildren; i += 2)
             children[i]->SetParent(nullptr);
@@ -72,7 +89,7 @@ void BM_RemoveChildren_List(benchmark::State& state)
         state.ResumeTiming();
         for (size_t i = 1; i < kChildren; i += 2)
             parent.erase(children[i]->place);
-        if (parent.size() != kChildren / 2 || *std::next(parent.begin()) != children[2].get())
+        if (!HoldsTheEvenChildrenInOrder(parent, children))
             state.SkipWithError("the first round left the wrong children");
         for (size_t i = 0; i < kChildren; i += 2)
             parent.erase(children[i]->place);

@@ -228,6 +228,11 @@ ScriptingManager& GetScriptingManager()
     return *GetScriptingManagerPtr();
 }
 
+MonoManager& GetMonoManager()
+{
+    return *GetMonoManagerPtr();
+}
+
 ScriptingClassPtr FindScriptingClassInAssemblies(const char*, const char* nameSpace, const char* name)
 {
     if (ScriptingClassPtr klass = scripting_class_from_name(scripting_get_corlib(), nameSpace, name))

@@ -101,6 +101,7 @@ private:
 ScriptingManager* GetScriptingManagerPtr();
 MonoManager* GetMonoManagerPtr();
 ScriptingManager& GetScriptingManager();
+MonoManager& GetMonoManager();
 
 // First the core library, then each loaded image in order; the assembly
 // name is not consulted.

@@ -256,6 +256,16 @@ TEST_F(ScriptingBridgeTest, CollidingHashesKeepTheirOwnEntries)
     EXPECT_EQ(manager.FindScriptCache(0x5eed, "B.dll::Other"), nullptr);
 }
 
+// Slot 5 holds the one manager all three names give.
+TEST_F(ScriptingBridgeTest, TheManagerOfSlotFiveIsTheScriptingAndTheMonoManager)
+{
+    MonoManager* running = GetMonoManagerPtr();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(&GetMonoManager(), running);
+    EXPECT_EQ(&GetScriptingManager(), static_cast<ScriptingManager*>(running));
+    EXPECT_EQ(GetScriptingManagerPtr(), static_cast<ScriptingManager*>(running));
+}
+
 // Holders keep an entry after the table that held it is gone.
 TEST_F(ScriptingBridgeTest, EntriesOutliveTheirTable)
 {

@@ -50,8 +50,10 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, c
     DynamicVBOChunkHandle chunk;
     if (WritesToRenderThread())
     {
+        // As the device, which asks for no chunk when the jobs write nothing.
         const GeometryChunkSize size = MeasureGeometryChunk(tasks, count);
-        chunk = vbo.HandOverChunk(size.stride, size.vertices, size.indices);
+        if (size.vertices != 0 || size.indices != 0)
+            chunk = vbo.HandOverChunk(size.stride, size.vertices, size.indices);
         SendJobTasks(ScheduleDynamicVBOGeometryJobsCmd{function, count}, tasks, count);
         PutRecordOf(Stream(), GeometryChunkTail{topology, chunk}, true);
         Submit();

@@ -1311,6 +1311,21 @@ TEST_P(ThreadedDeviceTest, ChunkJobsFillTheRealDevicesChunkThatTheClientsHandleD
         ASSERT_EQ(draw.ranges.size(), 1u);
         EXPECT_EQ(draw.ranges[0].indexCount, 6u) << withRange;
     }
+    // Jobs that write nothing get no chunk, as from the device itself.
+    ChunkJobRecord record;
+    GeometryJobTask empty;
+    empty.handle = client_->AllocateGeometryJobHandle();
+    empty.output = &record.output;
+    empty.vertexStride = 12;
+    DynamicVBOChunkHandle chunk;
+    client_->ScheduleDynamicVBOGeometryJobs(FillChunkJob, &empty, 1, kPrimitiveTriangles, &chunk);
+    client_->FinishGeometryJob(empty.handle);
+    EXPECT_FALSE(chunk.IsValid());
+    const std::vector<std::string> log = calls();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ScheduleDynamicVBOGeometryJobs count=1 topology=0"), 1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("GetChunk", 0) == 0; }),
+        0);
 }
 
 // Recorded by a threaded client, jobs run when the list runs and again at

@@ -22,6 +22,24 @@ uint32_t LeastCommonMultiple(uint32_t a, uint32_t b)
     return a / x * b;
 }
 
+GeometryChunkSize MeasureGeometryChunk(const GeometryJobTask* tasks, int count)
+{
+    GeometryChunkSize size;
+    for (int i = 0; i < count; ++i)
+        size.stride = LeastCommonMultiple(size.stride, tasks[i].vertexStride);
+    // Each task's block starts at a multiple of its own stride.
+    uint64_t bytes = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t own = tasks[i].vertexStride;
+        if (own != 0 && tasks[i].vertexCount != 0)
+            bytes = (bytes + own - 1) / own * own + static_cast<uint64_t>(own) * tasks[i].vertexCount;
+        size.indices += tasks[i].indexCount;
+    }
+    size.vertices = size.stride != 0 ? static_cast<uint32_t>((bytes + size.stride - 1) / size.stride) : 0;
+    return size;
+}
+
 namespace
 {
 // The jobs may outlive the caller's task array: they keep the outputs.
@@ -94,20 +112,10 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
 {
     if (count <= 0)
         return;
-    uint32_t stride = 0;
-    for (int i = 0; i < count; ++i)
-        stride = LeastCommonMultiple(stride, tasks[i].vertexStride);
-    // Each task's block starts at a multiple of its own stride.
-    uint64_t bytes = 0;
-    uint32_t indexTotal = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const uint32_t own = tasks[i].vertexStride;
-        if (own != 0 && tasks[i].vertexCount != 0)
-            bytes = (bytes + own - 1) / own * own + static_cast<uint64_t>(own) * tasks[i].vertexCount;
-        indexTotal += tasks[i].indexCount;
-    }
-    const uint32_t vertexTotal = stride != 0 ? static_cast<uint32_t>((bytes + stride - 1) / stride) : 0;
+    const GeometryChunkSize size = MeasureGeometryChunk(tasks, count);
+    const uint32_t stride = size.stride;
+    const uint32_t vertexTotal = size.vertices;
+    const uint32_t indexTotal = size.indices;
 
     geometryChunk = DynamicVBOChunkHandle();
     bool granted = false;
@@ -192,17 +200,26 @@ void GfxDevice::FinishGeometryJob(uint32_t handle)
     if (geometryJobHandles == nullptr || !geometryJobHandles->IsValid(handle))
         return;
     geometryJobHandles->Free(handle);
-    const uint32_t index = VersionedHandlePool::IndexOf(handle);
-    if (index < geometryJobs->size())
-        FinishGeometryJobEntry((*geometryJobs)[index]);
+    FinishGeometryJobAt(VersionedHandlePool::IndexOf(handle));
 }
 
 void GfxDevice::FinishAllGeometryJobs()
+{
+    FinishAllGeometryJobEntries();
+    if (geometryJobHandles != nullptr)
+        geometryJobHandles->FreeAll();
+}
+
+void GfxDevice::FinishGeometryJobAt(uint32_t index)
+{
+    if (geometryJobs != nullptr && index < geometryJobs->size())
+        FinishGeometryJobEntry((*geometryJobs)[index]);
+}
+
+void GfxDevice::FinishAllGeometryJobEntries()
 {
     if (geometryJobs == nullptr)
         return;
     for (GeometryJobData& entry : *geometryJobs)
         FinishGeometryJobEntry(entry);
-    if (geometryJobHandles != nullptr)
-        geometryJobHandles->FreeAll();
 }

@@ -51,3 +51,14 @@ struct GeometryJobData
 };
 
 uint32_t LeastCommonMultiple(uint32_t a, uint32_t b);
+
+// The one dynamic vertex buffer chunk a set of chunk tasks shares: the least
+// common multiple of their strides, the vertices it takes when each task's
+// block starts at a multiple of its own stride, and all their indices.
+struct GeometryChunkSize
+{
+    uint32_t stride = 0;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+};
+GeometryChunkSize MeasureGeometryChunk(const GeometryJobTask* tasks, int count);

@@ -381,6 +381,11 @@ public:
     // Non-virtual operations used by the back ends and the client.
     // A handle of the geometry-job table for a task (0 when the pool is full).
     uint32_t AllocateGeometryJobHandle();
+    // Finish entries of the geometry-job table without the handle pool, for
+    // a device whose jobs were scheduled with handles of another device's
+    // pool (the threaded client's).
+    void FinishGeometryJobAt(uint32_t index);
+    void FinishAllGeometryJobEntries();
     DynamicVBO& GetDynamicVBO();
     void ReleaseDynamicVBO();
     void DestroyDeviceOwnedResources();

@@ -31,6 +31,19 @@ void FreeThreadedBuffer(GfxBuffer* buffer)
         KOVEX_DELETE(static_cast<ThreadedIndexBuffer*>(buffer), MemLabel::GfxThread);
 }
 
+bool CopyTasksWithRealBuffers(const GeometryJobTask* tasks, int count, dynamic_array<GeometryJobTask>& copy)
+{
+    if (count < 0 || !copy.resize_uninitialized(static_cast<size_t>(count)))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        copy[i] = tasks[i];
+        copy[i].vertexBuffer = static_cast<VertexBuffer*>(GetRealBuffer(tasks[i].vertexBuffer));
+        copy[i].indexBuffer = static_cast<IndexBuffer*>(GetRealBuffer(tasks[i].indexBuffer));
+    }
+    return true;
+}
+
 ThreadedVertexDeclarationCache::~ThreadedVertexDeclarationCache()
 {
     Clear();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
@@ -64,6 +66,9 @@ ThreadedBufferFields GetThreadedBufferFields(GfxBuffer* buffer);
 GfxBuffer* GetRealBuffer(GfxBuffer* buffer);
 // Destroys a proxy made by the client (label GfxThread).
 void FreeThreadedBuffer(GfxBuffer* buffer);
+// The job tasks with each client buffer replaced by its real buffer, for the
+// real device to map; false when there is no room for the copy.
+bool CopyTasksWithRealBuffers(const GeometryJobTask* tasks, int count, dynamic_array<GeometryJobTask>& copy);
 
 struct ThreadedGPUSkinPoseBuffer
 {

@@ -20,6 +20,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/threaded/ThreadedCommandIds.h"
 
@@ -41,6 +43,7 @@ class ThreadedDisplayList;
 class ThreadedVertexDeclaration;
 class ThreadSharedObject;
 typedef void (*GfxCallbackFunc)(int eventID);
+typedef void (*GeometryJobFunc)(void* output);
 
 namespace gfxstream
 {
@@ -173,6 +176,49 @@ using EndFrameStatsCmd = NoArguments<kGfxCmd_EndFrameStats>;
 using SaveStatsCmd = NoArguments<kGfxCmd_SaveStats>;
 using RestoreStatsCmd = NoArguments<kGfxCmd_RestoreStats>;
 using SynchronizeStatsCmd = NoArguments<kGfxCmd_SynchronizeStats>;
+
+// ---- geometry jobs and dynamic batching ----
+// The real device's job table finishes every entry, or the entry of a table
+// index; the handles are the client's.
+using FinishAllGeometryJobsCmd = NoArguments<kGfxCmd_FinishAllGeometryJobs>;
+using FinishGeometryJobCmd = OneValue<kGfxCmd_FinishGeometryJob, uint32_t>;
+// Followed by count GeometryJobTask records, naming the client's buffers;
+// the chunk jobs' then by a GeometryChunkTail.
+template <GfxCommand kCommand>
+struct GeometryJobsCommand
+{
+    static constexpr GfxCommand kId = kCommand;
+    GeometryJobFunc function;
+    int32_t count;
+};
+using ScheduleGeometryJobsCmd = GeometryJobsCommand<kGfxCmd_ScheduleGeometryJobs>;
+using ScheduleDynamicVBOGeometryJobsCmd = GeometryJobsCommand<kGfxCmd_ScheduleDynamicVBOGeometryJobs>;
+// The chunk the client handed out for the jobs: its draws name it.
+struct GeometryChunkTail
+{
+    int32_t topology;
+    DynamicVBOChunkHandle chunk;
+};
+struct BeginDynamicBatchingCmd
+{
+    static constexpr GfxCommand kId = kGfxCmd_BeginDynamicBatching;
+    ChannelAssigns channels;
+    uint32_t channelMask, stride;
+    VertexDeclaration* declaration;
+    uint64_t maxVertices, maxIndices;
+    int32_t topology;
+};
+// The vertex and index memory named stays the caller's until the command ran.
+struct DynamicBatchMeshCmd
+{
+    static constexpr GfxCommand kId = kGfxCmd_DynamicBatchMesh;
+    Matrix4x4f matrix;
+    BatchVertexData vertices;
+    uint32_t firstVertex, vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount, transformFlags;
+};
+using EndDynamicBatchingCmd = OneValue<kGfxCmd_EndDynamicBatching, int32_t>;
 
 // ---- shared data and skinning ----
 using ReleaseSharedMeshDataCmd = OneValue<kGfxCmd_ReleaseSharedMeshData, ThreadSharedObject*>;
@@ -575,6 +621,9 @@ using ProgramCommands =
 using StatsCommands =
     CommandGroup<AddStaticBatchStatsCmd, AddDrawCallStatsCmd, RecordSetPassCallCmd, ResetFrameStatsCmd,
                  BeginFrameStatsCmd, EndFrameStatsCmd, SaveStatsCmd, RestoreStatsCmd, SynchronizeStatsCmd>;
+using GeometryCommands = CommandGroup<FinishAllGeometryJobsCmd, FinishGeometryJobCmd, ScheduleGeometryJobsCmd,
+                                      ScheduleDynamicVBOGeometryJobsCmd, BeginDynamicBatchingCmd, DynamicBatchMeshCmd,
+                                      EndDynamicBatchingCmd>;
 using SharedDataCommands =
     CommandGroup<ReleaseSharedMeshDataCmd, ReleaseSharedTextureDataCmd, ReleaseAsyncCommandArgCmd,
                  CreateGPUSkinPoseBufferCmd, DeleteGPUSkinPoseBufferCmd, UpdateSkinPoseBufferCmd, SkinOnGPUCmd>;
@@ -638,9 +687,10 @@ struct CommandGroupList
     }
 };
 
-using CommandGroups = CommandGroupList<RenderStateCommands, TransformCommands, ProgramCommands, StatsCommands,
-                                       SharedDataCommands, SurfaceCommands, TextureCommands, FrameCommands,
-                                       ImmediateCommands, BufferCommands, DisplayListCommands, ComputeCommands>;
+using CommandGroups =
+    CommandGroupList<RenderStateCommands, TransformCommands, ProgramCommands, StatsCommands, SharedDataCommands,
+                     SurfaceCommands, TextureCommands, FrameCommands, ImmediateCommands, BufferCommands,
+                     DisplayListCommands, ComputeCommands, GeometryCommands>;
 
 // Active colour targets 0 .. colorCount-1 and the depth target, each the
 // real surface of its client record or the real device's back buffer.

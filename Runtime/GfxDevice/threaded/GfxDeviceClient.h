@@ -147,13 +147,20 @@ public:
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
 
-    // 61: the job and batching bodies of the base run on the client, through
-    // its own buffers and dynamic vertex buffer, instead of travelling as
-    // commands for the real device to run: the jobs write into the proxies'
-    // staging blocks and the client's chunks, whose bytes reach the worker
-    // as buffer writes and chunk commands, so the render thread never waits
-    // on a main-thread job and the job and batching commands are not sent.
+    // 61: the real device runs the jobs and the batches (ClientGeometryJobs.cpp)
+    void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobTask* tasks, int count) override;
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobTask* tasks, int count, int topology,
+                                        DynamicVBOChunkHandle* chunkOut) override;
+    void FinishGeometryJob(uint32_t handle) override;
+    void FinishAllGeometryJobs() override;
     void AddStaticBatchStats(int primitives, int vertices, int objects) override;
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                              VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                              int topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData& vertices, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t transformFlags) override;
+    void EndDynamicBatching(int transformType) override;
     void AddDrawCallStats(int primitives, int vertices, int objects) override;
     void RecordSetPassCall() override;
 
@@ -356,11 +363,16 @@ private:
     template <class Command, class Forward>
     void SendToThreadOrForward(const Command& command, Forward forward)
     {
-        if (serializeCommands && threaded)
+        if (WritesToRenderThread())
             gfxstream::PutCommand(*currentStream, command);
         else if (wrappedDevice != nullptr)
             forward(*wrappedDevice);
     }
+    // Whether what only a render thread needs to hear of is written.
+    bool WritesToRenderThread() const;
+    // A job command and its tasks, as the caller passed them.
+    template <class Command>
+    void SendJobTasks(const Command& command, const GeometryJobTask* tasks, int count);
     // While recording, a release is recorded in turn: the recording runs
     // once when it ends, and what was recorded before the release still
     // finds the object. Such a list is not kept, as each replay would release
@@ -466,6 +478,8 @@ private:
     bool wireframe = false;
     bool sRGBWrite = false;
     bool randomWriteTargetsActive = false;
+    // A dynamic batch was begun that its end draws under the identity.
+    bool batchBegun = false;
     const GpuProgramParameters* activeParameters = nullptr;
     // The parameters bound at each stage.
     const GpuProgramParameters* activeStageParameters[kShaderTypeCount] = {};

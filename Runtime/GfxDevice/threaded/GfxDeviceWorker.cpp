@@ -41,6 +41,7 @@ GfxDeviceWorker::GfxDeviceWorker(int depthLimit, ThreadedRingBuffer* reader)
       maxDepth(depthLimit < kMaxDisplayListDepth ? depthLimit : kMaxDisplayListDepth)
 {
     temporaryData.set_memory_label(MemLabel::DynamicArray);
+    taskScratch.set_memory_label(MemLabel::GfxThread);
     presentSemaphore.Create();
     fenceSemaphore.Create();
     replySemaphore.Create();
@@ -220,6 +221,7 @@ void GfxDeviceWorker::RunCommand(ThreadedRingBuffer& reader)
         &GfxDeviceWorker::RunBufferCommand,
         &GfxDeviceWorker::RunDisplayListCommand,
         &GfxDeviceWorker::RunComputeCommand,
+        &GfxDeviceWorker::RunGeometryCommand,
     };
     static_assert(std::size(kHandlers) == CommandGroups::kCount + 1, "one handler a group");
     const Handler handler = kHandlers[CommandGroups::GroupOf(id)];

@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "platform/system/Semaphore.h"
 
@@ -76,6 +77,8 @@ private:
     void RunBufferCommand(uint32_t id, ThreadedRingBuffer& reader);
     void RunDisplayListCommand(uint32_t id, ThreadedRingBuffer& reader);
     void RunComputeCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunGeometryCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunScheduleGeometryJobs(uint32_t id, ThreadedRingBuffer& reader);
     void RunSetShaders(ThreadedRingBuffer& reader);
     void RunComputeProgramCommand(uint32_t id, ThreadedRingBuffer& reader);
     void RunComputeBindingCommand(uint32_t id, ThreadedRingBuffer& reader);
@@ -115,4 +118,6 @@ private:
     std::atomic<uint32_t> completedFences{0};
     bool quit = false;
     dynamic_array<char> nameScratch;
+    // A command's job tasks with the real buffers in place of the client's.
+    dynamic_array<GeometryJobTask> taskScratch;
 };

@@ -1,6 +1,6 @@
 // The command ids of the threaded device's stream. Each command is one word
 // holding its id, then its record (CommandRecords.h). Ids missing from the
-// list (10002, 10036 ...) are not used; an id that no command group of
+// list (10002, 10092 ...) are not used; an id that no command group of
 // CommandRecords.h holds is reported by the worker as not handled.
 #pragma once
 
@@ -40,7 +40,14 @@ enum GfxCommand : uint32_t
     kGfxCmd_SetShaders = 10031,
     kGfxCmd_DestroyGpuProgramParameters = 10032,
     kGfxCmd_SetConstantBufferInfo = 10033,
+    kGfxCmd_FinishAllGeometryJobs = 10034,
+    kGfxCmd_FinishGeometryJob = 10035,
+    kGfxCmd_ScheduleGeometryJobs = 10036,
+    kGfxCmd_ScheduleDynamicVBOGeometryJobs = 10037,
+    kGfxCmd_BeginDynamicBatching = 10038,
     kGfxCmd_AddStaticBatchStats = 10039,
+    kGfxCmd_DynamicBatchMesh = 10040,
+    kGfxCmd_EndDynamicBatching = 10041,
     kGfxCmd_AddDrawCallStats = 10042,
     kGfxCmd_RecordSetPassCall = 10043,
     kGfxCmd_ReleaseSharedMeshData = 10044,

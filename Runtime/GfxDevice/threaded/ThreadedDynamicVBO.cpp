@@ -14,15 +14,22 @@ using namespace gfxstream;
 
 namespace
 {
-// The real chunk the last released client chunk became: a draw names the
-// client's handle. Only the thread running commands touches it.
+// The real chunk a client chunk became: a draw names the client's handle.
+// One for the last released chunk, one for the last chunk handed over to
+// geometry jobs. Only the thread running commands touches them.
 struct ReleasedChunk
 {
     uint32_t clientID = 0;
     uint32_t clientFrame = 0;
     DynamicVBOChunkHandle real;
+
+    bool Names(const DynamicVBOChunkHandle& chunk) const
+    {
+        return clientID != 0 && chunk.id == clientID && chunk.frame == clientFrame;
+    }
 };
 ReleasedChunk g_ReleasedChunk;
+ReleasedChunk g_HandedOverChunk;
 }
 
 ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& owner)
@@ -123,6 +130,30 @@ void ThreadedDynamicVBO::WriteScratchToDevice(DynamicVBOChunkHandle& chunk, uint
         NoteChunkOnDevice(chunk);
 }
 
+DynamicVBOChunkHandle ThreadedDynamicVBO::HandOverChunk(uint32_t stride, uint32_t vertices, uint32_t indices)
+{
+    DynamicVBOChunkHandle chunk;
+    chunk.id = AllocateChunkHandle();
+    chunk.frame = m_Frame;
+    deviceChunkKnown = false;
+    // A chunk of the client's own still open keeps its stride.
+    if (!chunkValid)
+        vertexStride = stride;
+    lastVertexCount = vertices;
+    lastIndexCount = indices;
+    return chunk;
+}
+
+void ThreadedDynamicVBO::NoteHandedOverChunk(const DynamicVBOChunkHandle& client, const DynamicVBOChunkHandle& real)
+{
+    // The newest note of a client handle is the one its draws find.
+    if (g_ReleasedChunk.Names(client))
+        g_ReleasedChunk = ReleasedChunk();
+    g_HandedOverChunk.clientID = client.id;
+    g_HandedOverChunk.clientFrame = client.frame;
+    g_HandedOverChunk.real = real;
+}
+
 void ThreadedDynamicVBO::NoteChunkOnDevice(const DynamicVBOChunkHandle& chunk)
 {
     deviceChunkID = chunk.id;
@@ -167,6 +198,8 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
 void ThreadedDynamicVBO::RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& reader)
 {
     DynamicVBOChunkCmd record = GetCommand<DynamicVBOChunkCmd>(reader);
+    if (g_HandedOverChunk.Names(record.chunk))
+        g_HandedOverChunk = ReleasedChunk();
     g_ReleasedChunk.clientID = record.chunk.id;
     g_ReleasedChunk.clientFrame = record.chunk.frame;
     DynamicVBO& vbo = real.GetDynamicVBO();
@@ -191,8 +224,9 @@ void ThreadedDynamicVBO::RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& rea
     range.vertexCount = record.range.vertexCount;
     range.firstIndex = record.range.firstIndex;
     range.indexCount = record.range.indexCount;
-    const bool released =
-        record.chunk.id == g_ReleasedChunk.clientID && record.chunk.frame == g_ReleasedChunk.clientFrame;
-    real.GetDynamicVBO().DrawChunk(released ? g_ReleasedChunk.real : record.chunk, record.channels, record.channelMask,
-                                   GetRealDeclaration(record.declaration), record.hasRange != 0 ? &range : nullptr);
+    const DynamicVBOChunkHandle& chunk = g_ReleasedChunk.Names(record.chunk)     ? g_ReleasedChunk.real
+                                         : g_HandedOverChunk.Names(record.chunk) ? g_HandedOverChunk.real
+                                                                                 : record.chunk;
+    real.GetDynamicVBO().DrawChunk(chunk, record.channels, record.channelMask, GetRealDeclaration(record.declaration),
+                                   record.hasRange != 0 ? &range : nullptr);
 }

@@ -26,15 +26,25 @@ public:
     void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
                    VertexDeclaration* declaration, const DrawBuffersRange* range) override;
 
+    // A chunk the render thread's device takes and fills for geometry jobs:
+    // the client hands out its own handle, which the draws name; a draw
+    // without a range draws the whole chunk.
+    DynamicVBOChunkHandle HandOverChunk(uint32_t stride, uint32_t vertices, uint32_t indices);
+    // A chunk the real device handed out on this thread: draws naming it go
+    // to the real device.
+    void NoteChunkOnDevice(const DynamicVBOChunkHandle& chunk);
+
     // The worker's side of the two commands.
     static void RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& reader);
     static void RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& reader);
+    // The worker's note of the real chunk that geometry jobs filled in place
+    // of a handed-over one.
+    static void NoteHandedOverChunk(const DynamicVBOChunkHandle& client, const DynamicVBOChunkHandle& real);
 
 private:
     // Copies the scratch bytes into a chunk of the real device's buffer,
     // which chunk then names.
     void WriteScratchToDevice(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten);
-    void NoteChunkOnDevice(const DynamicVBOChunkHandle& chunk);
 
     GfxDeviceClient& client;
     dynamic_array<uint8_t> vertexScratch;

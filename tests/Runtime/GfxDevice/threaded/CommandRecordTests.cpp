@@ -142,6 +142,11 @@ TEST(CommandRecordTest, ComputeRecordsRoundTrip)
     RoundTrip<ComputeCommands>();
 }
 
+TEST(CommandRecordTest, GeometryRecordsRoundTrip)
+{
+    RoundTrip<GeometryCommands>();
+}
+
 TEST(CommandRecordTest, EveryIdBelongsToOneGroup)
 {
     const std::set<uint32_t> groups[] = {
@@ -149,6 +154,7 @@ TEST(CommandRecordTest, EveryIdBelongsToOneGroup)
         RoundTrip<StatsCommands>(),       RoundTrip<SharedDataCommands>(),  RoundTrip<SurfaceCommands>(),
         RoundTrip<TextureCommands>(),     RoundTrip<FrameCommands>(),       RoundTrip<ImmediateCommands>(),
         RoundTrip<BufferCommands>(),      RoundTrip<DisplayListCommands>(), RoundTrip<ComputeCommands>(),
+        RoundTrip<GeometryCommands>(),
     };
     static_assert(std::size(groups) == CommandGroups::kCount, "every group listed here");
     std::set<uint32_t> all;
@@ -163,13 +169,15 @@ TEST(CommandRecordTest, EveryIdBelongsToOneGroup)
             EXPECT_EQ(CommandGroups::GroupOf(id), g + 1) << "command " << id;
     }
     EXPECT_EQ(all.size(), total) << "an id in two groups";
-    // The geometry-job commands are never sent, so none reads them; ids out
-    // of the range have no group either.
-    for (uint32_t id : {10000u, 10034u, 10035u, 10164u, 0u, 0xFFFFFFFFu})
+    // The ids that are never sent have no group, nor have ids out of the
+    // range; the geometry-job and batching commands have theirs.
+    for (uint32_t id : {10000u, 10002u, 10092u, 10107u, 10112u, 10118u, 10126u, 10148u, 10164u, 0u, 0xFFFFFFFFu})
     {
         EXPECT_EQ(all.count(id), 0u) << id;
         EXPECT_EQ(CommandGroups::GroupOf(id), 0u) << id;
     }
+    for (uint32_t id : {10034u, 10035u, 10036u, 10037u, 10038u, 10040u, 10041u})
+        EXPECT_NE(CommandGroups::GroupOf(id), 0u) << id;
 }
 
 // A record's tail comes after it, where the worker reads it.
@@ -181,6 +189,13 @@ TEST(CommandRecordTest, ATailFollowsItsRecord)
     PutRecord(stream, bindings, sizeof(bindings), false);
     PutCommand(stream, SetRenderSurfaceNameCmd{nullptr});
     PutName(stream, "surface");
+    // The job tasks and the chunk after them start at 8 even after a word.
+    const GeometryJobTask tasks[2] = {Sample<GeometryJobTask>(5), Sample<GeometryJobTask>(11)};
+    const GeometryChunkTail chunk = Sample<GeometryChunkTail>(17);
+    PutWord(stream, uint32_t(1));
+    PutCommand(stream, ScheduleDynamicVBOGeometryJobsCmd{nullptr, 2});
+    PutRecord(stream, tasks, sizeof(tasks), true);
+    PutRecordOf(stream, chunk, true);
     PutWord(stream, kNextCommand);
     stream.SubmitWriteData();
 
@@ -195,6 +210,16 @@ TEST(CommandRecordTest, ATailFollowsItsRecord)
     EXPECT_EQ(GetCommand<SetRenderSurfaceNameCmd>(stream).value, nullptr);
     dynamic_array<char> scratch;
     EXPECT_STREQ(GetName(stream, scratch), "surface");
+    EXPECT_EQ(GetWord<uint32_t>(stream), 1u);
+    ASSERT_EQ(GetWord<uint32_t>(stream), uint32_t(ScheduleDynamicVBOGeometryJobsCmd::kId));
+    ASSERT_EQ(GetCommand<ScheduleDynamicVBOGeometryJobsCmd>(stream).count, 2);
+    const void* readTasks = GetRecord(stream, sizeof(tasks), true);
+    ASSERT_NE(readTasks, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(readTasks) % 8, 0u);
+    EXPECT_EQ(memcmp(readTasks, tasks, sizeof(tasks)), 0);
+    const GeometryChunkTail readChunk = GetRecordOf<GeometryChunkTail>(stream, true);
+    EXPECT_EQ(readChunk.topology, chunk.topology);
+    EXPECT_EQ(memcmp(&readChunk.chunk, &chunk.chunk, sizeof(chunk.chunk)), 0);
     EXPECT_EQ(GetWord<uint32_t>(stream), kNextCommand);
 }
 }

@@ -16,7 +16,9 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/CommandRecords.h"
@@ -89,10 +91,33 @@ public:
         Record("ScheduleGeometryJobs count=%d", count);
         RecordingGfxDevice::ScheduleGeometryJobs(function, tasks, count);
     }
-    void FinishGeometryJob(uint32_t handle) override
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobTask* tasks, int count, int topology,
+                                        DynamicVBOChunkHandle* chunkOut) override
     {
-        Record("FinishGeometryJob index=%u", handle & 0xFFFFFFu);
-        RecordingGfxDevice::FinishGeometryJob(handle);
+        Record("ScheduleDynamicVBOGeometryJobs count=%d topology=%d", count, topology);
+        RecordingGfxDevice::ScheduleDynamicVBOGeometryJobs(function, tasks, count, topology, chunkOut);
+    }
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                              VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                              int topology) override
+    {
+        Record("BeginDynamicBatching stride=%u vertices=%u indices=%u topology=%d declared=%d", stride, maxVertices,
+               maxIndices, topology, declaration != nullptr ? 1 : 0);
+        RecordingGfxDevice::BeginDynamicBatching(channels, channelMask, stride, declaration, maxVertices, maxIndices,
+                                                 topology);
+    }
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData& vertices, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t transformFlags) override
+    {
+        Record("DynamicBatchMesh vertices=%u indices=%u", vertexCount, indexCount);
+        RecordingGfxDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, indexCount,
+                                             transformFlags);
+    }
+    void EndDynamicBatching(int transformType) override
+    {
+        Record("EndDynamicBatching type=%d", transformType);
+        RecordingGfxDevice::EndDynamicBatching(transformType);
     }
     std::vector<std::vector<uint8_t>> deliveredValues;
     std::atomic<uint64_t> frameToken{0};
@@ -138,6 +163,37 @@ protected:
         return result;
     }
     uint32_t written() const { return client_->GetCurrentStream().GetPublishedWritePosition(); }
+    // A vertex buffer of size zero bytes on the device, its calls taken.
+    VertexBuffer* ZeroedVertexBuffer(size_t size)
+    {
+        VertexBuffer* vertices = client_->CreateVertexBuffer();
+        const std::vector<uint8_t> zeros(size, 0);
+        client_->UpdateBuffer(vertices, 0, 3, zeros.size(), zeros.data(), 0);
+        calls();
+        return vertices;
+    }
+    // A job writing bytes of the buffer from offset, its handle the client's.
+    GeometryJobTask BufferJob(GeometryJobOutput& output, VertexBuffer* vertices, uint32_t offset, uint32_t bytes)
+    {
+        GeometryJobTask task;
+        task.handle = client_->AllocateGeometryJobHandle();
+        task.output = &output;
+        task.vertexBuffer = vertices;
+        task.vertexOffset = offset;
+        task.vertexBytes = bytes;
+        return task;
+    }
+    // The device's bytes of the buffer are zero but value in [from, to), and
+    // no write ended on a thread that did not own the device.
+    void ExpectWrittenOnTheOwner(const std::vector<std::string>& log, VertexBuffer* vertices, size_t from, size_t to,
+                                 uint8_t value, const char* what)
+    {
+        EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite on a thread that does not own the device"), 0)
+            << what;
+        std::vector<uint8_t> expected(RecordedBufferBytes(GetRealBuffer(vertices)).size(), 0);
+        std::fill(expected.begin() + from, expected.begin() + to, value);
+        EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), expected) << what;
+    }
 
     GfxDeviceClient* client_ = nullptr;
     ShaderValueRecordingDevice* real_ = nullptr;
@@ -1023,10 +1079,7 @@ TEST_P(ThreadedDeviceTest, ABufferWriteEndsOnTheDeviceWhereItBegan)
 {
     for (const Crossing& crossing : Crossings())
     {
-        VertexBuffer* vertices = client_->CreateVertexBuffer();
-        const std::vector<uint8_t> zeros(32, 0);
-        client_->UpdateBuffer(vertices, 0, 3, zeros.size(), zeros.data(), 0);
-        calls();
+        VertexBuffer* vertices = ZeroedVertexBuffer(32);
         crossing.beforeBegin(*client_);
         uint8_t* mapped = static_cast<uint8_t*>(client_->BeginBufferWrite(vertices, 16, 8));
         ASSERT_NE(mapped, nullptr) << crossing.name;
@@ -1039,11 +1092,7 @@ TEST_P(ThreadedDeviceTest, ABufferWriteEndsOnTheDeviceWhereItBegan)
             << crossing.name << ::testing::PrintToString(log);
         EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite bytes=8"), 1)
             << crossing.name << ::testing::PrintToString(log);
-        EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite on a thread that does not own the device"), 0)
-            << crossing.name;
-        std::vector<uint8_t> expected(32, 0);
-        std::fill(expected.begin() + 16, expected.begin() + 24, 0xAB);
-        EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), expected) << crossing.name;
+        ExpectWrittenOnTheOwner(log, vertices, 16, 24, 0xAB, crossing.name);
         client_->DeleteBuffer(vertices);
         calls();
     }
@@ -1089,42 +1138,294 @@ void FillJobVertices(void* data)
     if (output->vertexPointer != nullptr)
         memset(output->vertexPointer, 0xCD, output->vertexSize);
 }
+
+// A chunk job's output and the stride of its task: the job writes the
+// stride into every byte of its vertices and into each of its indices.
+struct ChunkJobRecord
+{
+    GeometryJobOutput output; // first: the job is handed its address
+    uint8_t stride = 0;
+};
+void FillChunkJob(void* data)
+{
+    const ChunkJobRecord* record = static_cast<const ChunkJobRecord*>(data);
+    const GeometryJobOutput& output = record->output;
+    if (output.vertexPointer != nullptr)
+        memset(output.vertexPointer, record->stride, size_t(record->stride) * output.vertexSize);
+    if (output.indexPointer != nullptr)
+        for (uint32_t i = 0; i < output.indexSize; ++i)
+            static_cast<uint16_t*>(output.indexPointer)[i] = record->stride;
+}
+
+// The jobs run on worker threads, as in the player.
+struct JobQueueScope
+{
+    JobQueueScope() { CreateJobQueue("Threaded device test jobs", "Threaded device test worker", 2); }
+    ~JobQueueScope() { DestroyJobQueue(); }
+};
+
+// The lines of a log that schedule, map and unmap.
+std::vector<std::string> JobCalls(const std::vector<std::string>& log)
+{
+    std::vector<std::string> result;
+    for (const std::string& line : log)
+        if (line.rfind("ScheduleGeometryJobs", 0) == 0 || line.rfind("BeginBufferWrite", 0) == 0 ||
+            line.rfind("EndBufferWrite bytes", 0) == 0)
+            result.push_back(line);
+    return result;
+}
+
+// A mesh of positions (float3) and one texture coordinate (float2) whose
+// values tell the mesh and the vertex apart.
+const uint32_t kBatchTestChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+struct BatchTestMesh
+{
+    BatchTestMesh(uint32_t vertexCount, uint32_t indexCount, int topology, int number)
+    {
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            for (float f : {float(v), float(number), 0.0f, 0.25f * float(number), float(v) / 8.0f})
+                vertexData.push_back(f);
+        for (uint32_t i = 0; i < indexCount; ++i)
+            indices.push_back(static_cast<uint16_t>(i % vertexCount));
+        sub.topology = topology;
+        sub.indexCount = indexCount;
+        sub.vertexCount = vertexCount;
+        mesh.vertices.data = reinterpret_cast<const uint8_t*>(vertexData.data());
+        mesh.vertices.layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        mesh.vertices.layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
+        mesh.vertices.streamStrides[0] = 20;
+        mesh.vertices.vertexCount = vertexCount;
+        mesh.indices = indices.data();
+        mesh.subMeshes = &sub;
+        mesh.subMeshCount = 1;
+        mesh.channelMask = kBatchTestChannels;
+    }
+    BatchTestMesh(const BatchTestMesh&) = delete;
+    BatchTestMesh& operator=(const BatchTestMesh&) = delete;
+
+    std::vector<float> vertexData;
+    std::vector<uint16_t> indices;
+    BatchSubMesh sub;
+    BatchGeometry mesh;
+};
 }
 
 // Geometry jobs run on the real device: it maps its own buffer range for the
 // job and unmaps it when the job is finished; the client only hands out the
-// job handles.
-TEST_P(ThreadedDeviceTest, DISABLED_GeometryJobsRunOnTheRealDevice)
+// job handles, so the real device finishes the entry by its table index.
+TEST_P(ThreadedDeviceTest, GeometryJobsRunOnTheRealDevice)
 {
-    VertexBuffer* vertices = client_->CreateVertexBuffer();
-    const std::vector<uint8_t> zeros(64, 0);
-    client_->UpdateBuffer(vertices, 0, 3, zeros.size(), zeros.data(), 0);
-    calls();
+    JobQueueScope jobs;
+    VertexBuffer* vertices = ZeroedVertexBuffer(64);
     GeometryJobOutput output;
-    GeometryJobTask task;
-    task.handle = client_->AllocateGeometryJobHandle();
-    task.output = &output;
-    task.vertexBuffer = vertices;
-    task.vertexOffset = 16;
-    task.vertexBytes = 32;
+    const GeometryJobTask task = BufferJob(output, vertices, 16, 32);
     client_->ScheduleGeometryJobs(FillJobVertices, &task, 1);
+    EXPECT_EQ(JobCalls(calls()),
+              (std::vector<std::string>{"ScheduleGeometryJobs count=1", "BeginBufferWrite offset=16 size=32"}));
     client_->FinishGeometryJob(task.handle);
+    const std::vector<std::string> finished = calls();
+    EXPECT_EQ(JobCalls(finished), std::vector<std::string>{"EndBufferWrite bytes=32"});
+    ExpectWrittenOnTheOwner(finished, vertices, 16, 48, 0xCD, "a buffer job");
     client_->FinishGeometryJob(task.handle); // finished already: nothing is sent
-    const std::vector<std::string> log = calls();
-    const std::vector<std::string> expected = {"ScheduleGeometryJobs count=1", "BeginBufferWrite offset=16 size=32",
-                                               "FinishGeometryJob index=" + std::to_string(task.handle & 0xFFFFFFu),
-                                               "EndBufferWrite bytes=32"};
-    std::vector<std::string> jobCalls;
-    for (const std::string& line : log)
-        if (line.rfind("ScheduleGeometryJobs", 0) == 0 || line.rfind("BeginBufferWrite", 0) == 0 ||
-            line.rfind("FinishGeometryJob", 0) == 0 || line.rfind("EndBufferWrite bytes", 0) == 0)
-            jobCalls.push_back(line);
-    EXPECT_EQ(jobCalls, expected) << ::testing::PrintToString(log);
-    std::vector<uint8_t> bytes(64, 0);
-    std::fill(bytes.begin() + 16, bytes.begin() + 48, 0xCD);
-    EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), bytes);
+    client_->FinishAllGeometryJobs();        // nothing left mapped
+    EXPECT_EQ(JobCalls(calls()), std::vector<std::string>{});
     client_->DeleteBuffer(vertices);
     calls();
+}
+
+// A job scheduled before a recording or a hand-over of the device began or
+// ended and finished after it is mapped once and unmapped once, by the
+// thread that owns the device, on the real device's table.
+TEST_P(ThreadedDeviceTest, AGeometryJobFinishesWhereverItWasScheduled)
+{
+    JobQueueScope jobs;
+    for (const Crossing& crossing : Crossings())
+    {
+        VertexBuffer* vertices = ZeroedVertexBuffer(32);
+        crossing.beforeBegin(*client_);
+        GeometryJobOutput output;
+        const GeometryJobTask task = BufferJob(output, vertices, 8, 16);
+        client_->ScheduleGeometryJobs(FillJobVertices, &task, 1);
+        crossing.betweenBeginAndEnd(*client_);
+        client_->FinishGeometryJob(task.handle);
+        crossing.afterEnd(*client_);
+        const std::vector<std::string> log = calls();
+        EXPECT_EQ(JobCalls(log),
+                  (std::vector<std::string>{"ScheduleGeometryJobs count=1", "BeginBufferWrite offset=8 size=16",
+                                            "EndBufferWrite bytes=16"}))
+            << crossing.name << ::testing::PrintToString(log);
+        ExpectWrittenOnTheOwner(log, vertices, 8, 24, 0xCD, crossing.name);
+        client_->DeleteBuffer(vertices);
+        calls();
+    }
+}
+
+// Chunk jobs fill one chunk of the real device's per-frame buffer at the
+// common stride (48 for 12 and 16); the handle the client hands out draws
+// that chunk, with or without a range, once the job is finished.
+TEST_P(ThreadedDeviceTest, ChunkJobsFillTheRealDevicesChunkThatTheClientsHandleDraws)
+{
+    JobQueueScope jobs;
+    for (const bool withRange : {false, true})
+    {
+        real_->ClearDraws();
+        ChunkJobRecord records[2];
+        GeometryJobTask tasks[2];
+        const uint32_t handle = client_->AllocateGeometryJobHandle();
+        const uint8_t strides[2] = {12, 16};
+        for (int i = 0; i < 2; ++i)
+        {
+            records[i].stride = strides[i];
+            tasks[i].handle = handle;
+            tasks[i].output = &records[i].output;
+            tasks[i].vertexStride = strides[i];
+            tasks[i].vertexCount = 2;
+            tasks[i].indexCount = 3;
+        }
+        DynamicVBOChunkHandle chunk;
+        client_->ScheduleDynamicVBOGeometryJobs(FillChunkJob, tasks, 2, kPrimitiveTriangles, &chunk);
+        EXPECT_TRUE(chunk.IsValid());
+        client_->FinishGeometryJob(handle);
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = 2;
+        range.indexCount = 6;
+        client_->GetDynamicVBO().DrawChunk(chunk, ChannelAssigns(), 1, nullptr, withRange ? &range : nullptr);
+        const std::vector<std::string> log = calls();
+        // 12 x 2 bytes, then from 32 (a multiple of 16) 16 x 2: 64 bytes.
+        const std::vector<std::string> expected = {
+            "ScheduleDynamicVBOGeometryJobs count=2 topology=0", "GetChunk stride=48 vertices=2 indices=6 topology=0",
+            "ReleaseChunk vertices=2 indices=6", "DrawChunk topology=0 vertices=2 indices=6 mask=0x1"};
+        std::vector<std::string> chunkCalls;
+        for (const std::string& line : log)
+            if (line.find("Chunk") != std::string::npos || line.rfind("ScheduleDynamicVBO", 0) == 0)
+                chunkCalls.push_back(line);
+        EXPECT_EQ(chunkCalls, expected) << withRange << ::testing::PrintToString(log);
+        ASSERT_EQ(real_->Draws().size(), 1u) << withRange;
+        const RecordedDraw& draw = real_->Draws()[0];
+        std::vector<uint8_t> vertexBytes(96, 0);
+        std::fill(vertexBytes.begin(), vertexBytes.begin() + 24, 12);
+        std::fill(vertexBytes.begin() + 32, vertexBytes.begin() + 64, 16);
+        EXPECT_EQ(draw.vertices, vertexBytes) << withRange;
+        EXPECT_EQ(draw.indices, (std::vector<uint16_t>{12, 12, 12, 16, 16, 16})) << withRange;
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.ranges[0].indexCount, 6u) << withRange;
+    }
+    // Jobs that write nothing get no chunk, as from the device itself.
+    ChunkJobRecord record;
+    GeometryJobTask empty;
+    empty.handle = client_->AllocateGeometryJobHandle();
+    empty.output = &record.output;
+    empty.vertexStride = 12;
+    DynamicVBOChunkHandle chunk;
+    client_->ScheduleDynamicVBOGeometryJobs(FillChunkJob, &empty, 1, kPrimitiveTriangles, &chunk);
+    client_->FinishGeometryJob(empty.handle);
+    EXPECT_FALSE(chunk.IsValid());
+    const std::vector<std::string> log = calls();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ScheduleDynamicVBOGeometryJobs count=1 topology=0"), 1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("GetChunk", 0) == 0; }),
+        0);
+}
+
+// Recorded by a threaded client, jobs run when the list runs and again at
+// every replay; a client without a render thread runs them at once on the
+// real device and its list does not hold them.
+TEST_P(ThreadedDeviceTest, ARecordedListReplaysItsGeometryJobsWhenThreaded)
+{
+    JobQueueScope jobs;
+    VertexBuffer* vertices = ZeroedVertexBuffer(16);
+    GeometryJobOutput output;
+    const GeometryJobTask task = BufferJob(output, vertices, 0, 16);
+    const std::vector<std::string> oneJob = {"ScheduleGeometryJobs count=1", "BeginBufferWrite offset=0 size=16",
+                                             "EndBufferWrite bytes=16"};
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->ScheduleGeometryJobs(FillJobVertices, &task, 1);
+    client_->FinishGeometryJob(task.handle);
+    // Nothing reached the live stream meanwhile: the device's log is still.
+    EXPECT_EQ(JobCalls(real_->Calls()), threaded() ? std::vector<std::string>{} : oneJob);
+    real_->ClearCalls();
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(JobCalls(calls()), threaded() ? oneJob : std::vector<std::string>{});
+    EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), std::vector<uint8_t>(16, 0xCD));
+    const std::vector<uint8_t> zeros(16, 0);
+    client_->UpdateBuffer(vertices, 0, 3, zeros.size(), zeros.data(), 0);
+    list->Call(nullptr);
+    EXPECT_EQ(JobCalls(calls()), threaded() ? oneJob : std::vector<std::string>{});
+    EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), std::vector<uint8_t>(16, threaded() ? 0xCD : 0));
+    list->Release(MemLabel::GfxThread);
+    client_->DeleteBuffer(vertices);
+    calls();
+}
+
+// Dynamic batching through the client is the real device's: it transforms
+// the meshes into a chunk of its own buffer and draws the same vertices and
+// indices as a device called directly; the client's world matrix is left as
+// the device's, the identity.
+TEST_P(ThreadedDeviceTest, DynamicBatchingDrawsWhatTheDeviceDrawsDirectly)
+{
+    const struct
+    {
+        const char* name;
+        int topology;
+        uint32_t vertexCounts[2];
+        uint32_t indexCounts[2];
+    } cases[] = {
+        {"triangles", kPrimitiveTriangles, {3, 4}, {3, 6}},
+        {"an odd strip, then an even one", kPrimitiveTriangleStrip, {3, 4}, {3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        BatchTestMesh meshes[2] = {BatchTestMesh(c.vertexCounts[0], c.indexCounts[0], c.topology, 1),
+                                   BatchTestMesh(c.vertexCounts[1], c.indexCounts[1], c.topology, 2)};
+        BatchNode nodes[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            nodes[i].mesh = &meshes[i].mesh;
+            nodes[i].worldMatrix.SetTranslate(Vector3f(10.0f * float(i + 1), 0, 0));
+        }
+        BatchPass pass;
+        pass.shaderChannelMask = kBatchTestChannels;
+        pass.channels.Bind(kShaderChannelVertex, kShaderChannelVertex);
+        pass.channels.Bind(kShaderChannelTexCoord0, kShaderChannelTexCoord0);
+
+        RecordingGfxDevice reference;
+        DrawBatchedNodes(reference, pass, nodes, 2);
+        ASSERT_EQ(reference.Draws().size(), 1u) << c.name;
+
+        real_->ClearDraws();
+        client_->SetWorldMatrix(nodes[1].worldMatrix);
+        calls();
+        DrawBatchedNodes(*client_, pass, nodes, 2);
+        EXPECT_EQ(memcmp(client_->GetWorldMatrix().GetPtr(), Matrix4x4f::identity.GetPtr(), sizeof(Matrix4x4f)), 0)
+            << c.name;
+        const std::vector<std::string> log = calls();
+        std::vector<std::string> batchCalls;
+        for (const std::string& line : log)
+            if (line.find("DynamicBatch") != std::string::npos)
+                batchCalls.push_back(line);
+        const uint32_t totalVertices = c.vertexCounts[0] + c.vertexCounts[1];
+        ASSERT_EQ(batchCalls.size(), 4u) << c.name << ::testing::PrintToString(log);
+        EXPECT_EQ(batchCalls[0].rfind("BeginDynamicBatching stride=20 vertices=" + std::to_string(totalVertices), 0),
+                  0u)
+            << batchCalls[0];
+        EXPECT_NE(batchCalls[0].find("declared=1"), std::string::npos) << batchCalls[0];
+        EXPECT_EQ(batchCalls[3], "EndDynamicBatching type=0");
+        ASSERT_EQ(real_->Draws().size(), 1u) << c.name;
+        const RecordedDraw& drawn = real_->Draws()[0];
+        const RecordedDraw& expected = reference.Draws()[0];
+        EXPECT_TRUE(drawn.fromDynamicVBO) << c.name;
+        EXPECT_EQ(drawn.stride, expected.stride) << c.name;
+        EXPECT_EQ(drawn.vertices, expected.vertices) << c.name;
+        EXPECT_EQ(drawn.indices, expected.indices) << c.name;
+        EXPECT_EQ(drawn.ranges[0].topology, expected.ranges[0].topology) << c.name;
+        EXPECT_EQ(real_->GetFrameStats().counters.drawCalls.batchedObjects,
+                  reference.GetFrameStats().counters.drawCalls.batchedObjects)
+            << c.name;
+        real_->ResetFrameStats();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, true),
@@ -1304,7 +1605,7 @@ TEST(GfxDeviceWorkerTest, UnknownCommandsAreReportedWithTheLastOneRun)
     {
         GfxDeviceWorker worker(GfxDeviceWorker::kMaxDisplayListDepth, nullptr);
         ASSERT_NE(worker.Startup(kGfxRendererOpenGLES3x, false, false), nullptr);
-        for (uint32_t id : {10000u, 10002u, 10034u, 10035u, 10092u, 10107u, 10112u, 10118u, 10126u, 10148u, 10164u})
+        for (uint32_t id : {10000u, 10002u, 10092u, 10107u, 10112u, 10118u, 10126u, 10148u, 10164u})
         {
             const uint32_t words[] = {10025, id};
             ThreadedRingBuffer reader;

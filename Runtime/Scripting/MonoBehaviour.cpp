@@ -409,6 +409,9 @@ void MonoBehaviour::AwakeAfterLoad(int mode)
     ResolvePendingScriptReferences();
     if (m_ScriptCache == nullptr && !m_Script.IsNull())
         SetScript(m_Script);
+    // The game object may have awoken before this script was bound.
+    if (Kovex::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->UpdateSupportedMessages();
     if (GetInstance() == nullptr)
     {
         Behaviour::AwakeAfterLoad(mode);

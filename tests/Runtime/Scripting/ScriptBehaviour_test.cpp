@@ -644,3 +644,51 @@ TEST_F(ScriptBehaviourTest, LongExceptionTextsCaughtOrLoggedAreCollected)
         << atThousand << " bytes in use after 1,000 frames, " << atThreeThousand << " after 3,000";
     DestroyObjectImmediateChecked(gameObject, false);
 }
+
+namespace
+{
+// Scripts that trace their enable and disable calls: a behaviour, a script
+// object and an animator state script, each with OnWillRenderObject, which
+// a game object learns of.
+void Unloaded_OnEnable(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnEnable");
+}
+void Unloaded_OnDisable(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnDisable");
+}
+void Unloaded_OnWillRenderObject(TestEngineObject*, const ZarvikMethod*) {}
+ZarvikClass* TracedEnableClass(const char* name, ZarvikClass* base)
+{
+    return zarvik::ClassDef<TestEngineObject>(zarvik::register_image("Assembly-CSharp.dll"), "", name, base)
+        .method<&Receiver_ctor>(".ctor")
+        .method<&Unloaded_OnEnable>("OnEnable")
+        .method<&Unloaded_OnDisable>("OnDisable")
+        .method<&Unloaded_OnWillRenderObject>("OnWillRenderObject")
+        .done();
+}
+ZarvikClass* ShelvedBehaviourClass()
+{
+    static ZarvikClass* made = TracedEnableClass("ShelvedBehaviour", GetTestEngineClasses().monoBehaviour);
+    return made;
+}
+} // namespace
+
+// A game object that awoke before its script was bound (as a load awakes
+// the objects it read) learns the script's messages when the script awakes.
+TEST_F(ScriptBehaviourTest, AScriptsAwakeRefreshesItsGameObjectsMessages)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Loaded");
+    MonoBehaviour* behaviour = MakeObject<MonoBehaviour>();
+    gameObject->AppendComponentEntry(behaviour);
+    gameObject->UpdateSupportedMessages();
+    ASSERT_EQ(gameObject->GetSupportedMessages(), 0u);
+    behaviour->SetClass(ShelvedBehaviourClass());
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetSupportedMessages(), 16u);
+
+    behaviour->AwakeAfterLoad(0);
+    EXPECT_EQ(gameObject->GetSupportedMessages(), 16u);
+    DestroyObjectImmediateChecked(gameObject, false);
+}

@@ -392,7 +392,12 @@ void MonoBehaviour::CallAwake()
 
 bool MonoBehaviour::IsScriptObjectNeedingAwake() const
 {
-    if (m_DidAwake || m_ScriptCache == nullptr)
+    return !m_DidAwake && IsEnabledAtLoad();
+}
+
+bool MonoBehaviour::IsEnabledAtLoad() const
+{
+    if (m_ScriptCache == nullptr)
         return false;
     const int type = m_ScriptCache->scriptType;
     if (type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived)
@@ -614,6 +619,9 @@ void MonoBehaviour::LateUpdate()
 bool MonoBehaviour::CallOnDisableForUnload()
 {
     if (static_cast<MonoScript*>(m_Script) == nullptr || GetInstance() == nullptr)
+        return true;
+    // Only a script that the load enabled is disabled as it goes.
+    if (!IsEnabledAtLoad())
         return true;
     if (ScriptingMethodPtr disable = Method(kDisable))
         CallMethodInactive(disable);

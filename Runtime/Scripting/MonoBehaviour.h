@@ -147,6 +147,9 @@ private:
     void StopCoroutineRecord(Coroutine& record);
     ScriptingObjectPtr CallMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, bool& threw);
     bool IsScriptObjectNeedingAwake() const;
+    // The classes a load awakes and enables whatever their game object:
+    // script objects (animator state scripts among them).
+    bool IsEnabledAtLoad() const;
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;

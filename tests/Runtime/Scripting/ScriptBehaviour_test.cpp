@@ -673,6 +673,16 @@ ZarvikClass* ShelvedBehaviourClass()
     static ZarvikClass* made = TracedEnableClass("ShelvedBehaviour", GetTestEngineClasses().monoBehaviour);
     return made;
 }
+ZarvikClass* StoredObjectClass()
+{
+    static ZarvikClass* made = TracedEnableClass("StoredObject", GetTestEngineClasses().scriptableObject);
+    return made;
+}
+ZarvikClass* StoredStateClass()
+{
+    static ZarvikClass* made = TracedEnableClass("StoredState", GetTestEngineClasses().stateMachineBehaviour);
+    return made;
+}
 } // namespace
 
 // A game object that awoke before its script was bound (as a load awakes
@@ -691,4 +701,51 @@ TEST_F(ScriptBehaviourTest, AScriptsAwakeRefreshesItsGameObjectsMessages)
     behaviour->AwakeAfterLoad(0);
     EXPECT_EQ(gameObject->GetSupportedMessages(), 16u);
     DestroyObjectImmediateChecked(gameObject, false);
+}
+
+// Unloading a script calls OnDisable only for the classes that get OnEnable
+// as they are loaded (script objects, animator state scripts among them),
+// whether or not they awoke; a behaviour on a game object never had OnEnable
+// from the load and gets no OnDisable.
+TEST_F(ScriptBehaviourTest, UnloadingDisablesOnlyTheScriptsTheLoadEnabled)
+{
+    struct Case
+    {
+        const char* name;
+        ZarvikClass* klass;
+        bool onGameObject;
+        bool persistent;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"behaviour on an inactive game object", ShelvedBehaviourClass(), true, true, false},
+        {"script object", StoredObjectClass(), false, true, true},
+        {"state script made at run time", StoredStateClass(), false, false, true},
+        {"state script stored in an asset", StoredStateClass(), false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Kovex::GameObject* gameObject = c.onGameObject ? MakeGameObject("Prefab", false) : nullptr;
+        MonoBehaviour* behaviour = MakeObject<MonoBehaviour>();
+        if (gameObject != nullptr)
+            gameObject->AddComponentInternal(behaviour);
+        behaviour->SetIsPersistent(c.persistent);
+        MonoScript* script = MonoScript::CreateForClass(c.klass);
+        ASSERT_NE(script, nullptr) << c.name;
+        behaviour->SetScript(script);
+        ASSERT_NE(behaviour->GetInstance(), nullptr) << c.name;
+        ASSERT_FALSE(behaviour->DidAwake()) << c.name;
+        ScriptTrace().clear();
+
+        EXPECT_TRUE(behaviour->CallOnDisableForUnload()) << c.name;
+        EXPECT_EQ(ScriptTrace(), c.disabled ? std::vector<std::string>{"OnDisable"} : std::vector<std::string>{})
+            << c.name;
+
+        behaviour->SetIsPersistent(false);
+        if (gameObject != nullptr)
+            DestroyObjectImmediateChecked(gameObject, false);
+        else
+            DestroySingleObject(behaviour);
+        DestroySingleObject(script);
+    }
 }

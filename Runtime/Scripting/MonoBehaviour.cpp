@@ -143,12 +143,22 @@ void MonoBehaviour::MissingScriptCheck()
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
 {
-    if (script == m_Script && m_ScriptCache != nullptr)
+    if (script == m_Script)
     {
         MissingScriptCheck();
         return;
     }
     ApplyScript(script, script, instance);
+}
+
+// The loader stores the reference before the object is read or awoken, so a
+// behaviour not bound yet binds to the reference it holds.
+void MonoBehaviour::BindLoadedScript(const PPtr<MonoScript>& script)
+{
+    if (m_ScriptCache == nullptr && !script.IsNull() && script == m_Script)
+        ApplyScript(script, script, nullptr);
+    else
+        SetScript(script);
 }
 
 void MonoBehaviour::ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance)
@@ -161,7 +171,7 @@ void MonoBehaviour::ApplyReadScript(const PPtr<MonoScript>& script)
 {
     if (Thread::IsMainThread())
     {
-        SetScript(script);
+        BindLoadedScript(script);
         return;
     }
     // A loading thread binds only to a script already read and resolved,
@@ -413,7 +423,7 @@ void MonoBehaviour::AwakeAfterLoad(int mode)
     // users are stored before any behaviour awakes.
     ResolvePendingScriptReferences();
     if (m_ScriptCache == nullptr && !m_Script.IsNull())
-        SetScript(m_Script);
+        BindLoadedScript(m_Script);
     // The game object may have awoken before this script was bound.
     if (Kovex::GameObject* gameObject = GetGameObjectPtr())
         gameObject->UpdateSupportedMessages();

@@ -137,6 +137,7 @@ private:
     void ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance);
     // Reading: binds now when the script is at hand on this thread.
     void ApplyReadScript(const PPtr<MonoScript>& script);
+    void BindLoadedScript(const PPtr<MonoScript>& script);
     void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void ReleaseBinding();
     ScriptingMethodPtr Method(int slot) const;

@@ -468,13 +468,25 @@ TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutIns
         EXPECT_EQ(behaviour->GetInstance(), nullptr);
         behaviour->Update(); // nothing to call
     }
+    // The script it already has given again (none, for a new behaviour)
+    // only repeats the missing-script check; a script that is gone binds the
+    // behaviour to a missing class, reported by its type's text.
     MonoBehaviour* missing = MakeObject<MonoBehaviour>();
     gameObject->AddComponentInternal(missing);
     LogCapture capture;
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 1u);
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1u);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 2u);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 0u);
+    EXPECT_EQ(missing->GetScriptCache(), nullptr);
+    MonoScript* gone = MonoScript::CreateForClass(GetTestScriptClasses().spinner);
+    const PPtr<MonoScript> goneReference(gone);
+    DestroySingleObject(gone);
+    missing->SetScript(goneReference);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 1u);
+    missing->SetScript(goneReference);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 3u);
+    EXPECT_EQ(missing->GetInstance(), nullptr);
     DestroyObjectImmediateChecked(gameObject, false);
 }
 

@@ -753,7 +753,8 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     transfer.Transfer(script, "m_Script");
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
-        if (transfer.GetWriteBack() && !(script == m_Script))
+        // Unchanged, the reference only repeats the missing-script check.
+        if (transfer.GetWriteBack())
             SetScript(script);
     }
     else

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
@@ -760,4 +761,44 @@ TEST_F(ScriptBehaviourTest, UnloadingDisablesOnlyTheScriptsTheLoadEnabled)
             DestroySingleObject(behaviour);
         DestroySingleObject(script);
     }
+}
+
+namespace
+{
+class KeepingRemap final : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override { return instanceID; }
+};
+} // namespace
+
+// Remapping that writes the references back applies the script reference
+// as given: unchanged, it repeats the missing-script check, which speaks
+// only of a missing script; a look that writes nothing back says nothing.
+TEST_F(ScriptBehaviourTest, RemappingWrittenBackRepeatsTheMissingScriptCheck)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Remapped");
+    MonoBehaviour* missing = MakeObject<MonoBehaviour>();
+    gameObject->AddComponentInternal(missing);
+    MonoScript* gone = MonoScript::CreateForClass(GetTestScriptClasses().spinner);
+    const PPtr<MonoScript> goneReference(gone);
+    DestroySingleObject(gone);
+    missing->SetScript(goneReference);
+    MonoBehaviour* bound = AddScript(*gameObject, GetTestScriptClasses().spinner);
+    ASSERT_NE(bound, nullptr);
+    ScriptingObjectPtr instance = bound->GetInstance();
+
+    const char* warning = "The referenced script on this Behaviour (Game Object 'Remapped') is missing!";
+    KeepingRemap keep;
+    LogCapture capture;
+    PPtrRemapTransfer look(0, &keep, false);
+    missing->VirtualRedirectTransfer(look);
+    bound->VirtualRedirectTransfer(look);
+    EXPECT_EQ(capture.CountExactly(warning), 0u);
+    PPtrRemapTransfer writeBack(0, &keep, true);
+    missing->VirtualRedirectTransfer(writeBack);
+    bound->VirtualRedirectTransfer(writeBack);
+    EXPECT_EQ(capture.CountExactly(warning), 1u);
+    EXPECT_EQ(bound->GetInstance(), instance) << "an unchanged script keeps its instance";
+    DestroyObjectImmediateChecked(gameObject, false);
 }

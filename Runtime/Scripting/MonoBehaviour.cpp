@@ -143,12 +143,22 @@ void MonoBehaviour::MissingScriptCheck()
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
 {
-    if (script == m_Script && m_ScriptCache != nullptr)
+    if (script == m_Script)
     {
         MissingScriptCheck();
         return;
     }
     ApplyScript(script, script, instance);
+}
+
+// The loader stores the reference before the object is read or awoken, so a
+// behaviour not bound yet binds to the reference it holds.
+void MonoBehaviour::BindLoadedScript(const PPtr<MonoScript>& script)
+{
+    if (m_ScriptCache == nullptr && !script.IsNull() && script == m_Script)
+        ApplyScript(script, script, nullptr);
+    else
+        SetScript(script);
 }
 
 void MonoBehaviour::ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance)
@@ -161,7 +171,7 @@ void MonoBehaviour::ApplyReadScript(const PPtr<MonoScript>& script)
 {
     if (Thread::IsMainThread())
     {
-        SetScript(script);
+        BindLoadedScript(script);
         return;
     }
     // A loading thread binds only to a script already read and resolved,
@@ -392,7 +402,12 @@ void MonoBehaviour::CallAwake()
 
 bool MonoBehaviour::IsScriptObjectNeedingAwake() const
 {
-    if (m_DidAwake || m_ScriptCache == nullptr)
+    return !m_DidAwake && IsEnabledAtLoad();
+}
+
+bool MonoBehaviour::IsEnabledAtLoad() const
+{
+    if (m_ScriptCache == nullptr)
         return false;
     const int type = m_ScriptCache->scriptType;
     if (type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived)
@@ -408,7 +423,10 @@ void MonoBehaviour::AwakeAfterLoad(int mode)
     // users are stored before any behaviour awakes.
     ResolvePendingScriptReferences();
     if (m_ScriptCache == nullptr && !m_Script.IsNull())
-        SetScript(m_Script);
+        BindLoadedScript(m_Script);
+    // The game object may have awoken before this script was bound.
+    if (Kovex::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->UpdateSupportedMessages();
     if (GetInstance() == nullptr)
     {
         Behaviour::AwakeAfterLoad(mode);
@@ -612,6 +630,9 @@ bool MonoBehaviour::CallOnDisableForUnload()
 {
     if (static_cast<MonoScript*>(m_Script) == nullptr || GetInstance() == nullptr)
         return true;
+    // Only a script that the load enabled is disabled as it goes.
+    if (!IsEnabledAtLoad())
+        return true;
     if (ScriptingMethodPtr disable = Method(kDisable))
         CallMethodInactive(disable);
     if (IsInstanceAlive())
@@ -732,7 +753,8 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     transfer.Transfer(script, "m_Script");
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
-        if (transfer.GetWriteBack() && !(script == m_Script))
+        // Unchanged, the reference only repeats the missing-script check.
+        if (transfer.GetWriteBack())
             SetScript(script);
     }
     else

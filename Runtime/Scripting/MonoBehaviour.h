@@ -137,6 +137,7 @@ private:
     void ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance);
     // Reading: binds now when the script is at hand on this thread.
     void ApplyReadScript(const PPtr<MonoScript>& script);
+    void BindLoadedScript(const PPtr<MonoScript>& script);
     void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void ReleaseBinding();
     ScriptingMethodPtr Method(int slot) const;
@@ -147,6 +148,9 @@ private:
     void StopCoroutineRecord(Coroutine& record);
     ScriptingObjectPtr CallMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, bool& threw);
     bool IsScriptObjectNeedingAwake() const;
+    // The classes a load awakes and enables whatever their game object:
+    // script objects (animator state scripts among them).
+    bool IsEnabledAtLoad() const;
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;

@@ -244,8 +244,9 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             if (MonoBehaviour* behaviour =
                     static_cast<MonoBehaviour*>(AddComponent(*gameObject, kClassMonoBehaviour, nullptr, &refused)))
             {
-                behaviour->SetScriptReference(script->GetInstanceID());
-                if (entry.storedFields)
+                if (!entry.storedFields)
+                    behaviour->SetScriptReference(script->GetInstanceID());
+                else
                 {
                     script->RebuildCache();
                     behaviour->SetScript(script);

@@ -317,6 +317,10 @@ public:
     void SetStereoTarget(int eye) override;
     // Line smoothing exists on desktop contexts only; elsewhere nothing.
     void SetLineSmoothing(bool enable);
+    // The threadable device's back-end query and switch: the current
+    // framebuffer's counter, and line smoothing.
+    intptr_t BackEndQuery() override { return GetFramebufferCounter(); }
+    void BackEndSwitch(bool enable) override { SetLineSmoothing(enable); }
     DynamicVBO* CreateDynamicVBO() override;
 
     // Compute (ES 3.1 levels and desktop).

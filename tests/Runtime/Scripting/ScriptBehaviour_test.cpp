@@ -17,6 +17,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
@@ -468,13 +469,25 @@ TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutIns
         EXPECT_EQ(behaviour->GetInstance(), nullptr);
         behaviour->Update(); // nothing to call
     }
+    // The script it already has given again (none, for a new behaviour)
+    // only repeats the missing-script check; a script that is gone binds the
+    // behaviour to a missing class, reported by its type's text.
     MonoBehaviour* missing = MakeObject<MonoBehaviour>();
     gameObject->AddComponentInternal(missing);
     LogCapture capture;
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 1u);
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1u);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 2u);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 0u);
+    EXPECT_EQ(missing->GetScriptCache(), nullptr);
+    MonoScript* gone = MonoScript::CreateForClass(GetTestScriptClasses().spinner);
+    const PPtr<MonoScript> goneReference(gone);
+    DestroySingleObject(gone);
+    missing->SetScript(goneReference);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 1u);
+    missing->SetScript(goneReference);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 3u);
+    EXPECT_EQ(missing->GetInstance(), nullptr);
     DestroyObjectImmediateChecked(gameObject, false);
 }
 
@@ -642,5 +655,150 @@ TEST_F(ScriptBehaviourTest, LongExceptionTextsCaughtOrLoggedAreCollected)
     // the least) would be over 30 MB.
     EXPECT_LT(atThreeThousand - atThousand, 1 << 20)
         << atThousand << " bytes in use after 1,000 frames, " << atThreeThousand << " after 3,000";
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+namespace
+{
+// Scripts that trace their enable and disable calls: a behaviour, a script
+// object and an animator state script, each with OnWillRenderObject, which
+// a game object learns of.
+void Unloaded_OnEnable(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnEnable");
+}
+void Unloaded_OnDisable(TestEngineObject*, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("OnDisable");
+}
+void Unloaded_OnWillRenderObject(TestEngineObject*, const ZarvikMethod*) {}
+ZarvikClass* TracedEnableClass(const char* name, ZarvikClass* base)
+{
+    return zarvik::ClassDef<TestEngineObject>(zarvik::register_image("Assembly-CSharp.dll"), "", name, base)
+        .method<&Receiver_ctor>(".ctor")
+        .method<&Unloaded_OnEnable>("OnEnable")
+        .method<&Unloaded_OnDisable>("OnDisable")
+        .method<&Unloaded_OnWillRenderObject>("OnWillRenderObject")
+        .done();
+}
+ZarvikClass* ShelvedBehaviourClass()
+{
+    static ZarvikClass* made = TracedEnableClass("ShelvedBehaviour", GetTestEngineClasses().monoBehaviour);
+    return made;
+}
+ZarvikClass* StoredObjectClass()
+{
+    static ZarvikClass* made = TracedEnableClass("StoredObject", GetTestEngineClasses().scriptableObject);
+    return made;
+}
+ZarvikClass* StoredStateClass()
+{
+    static ZarvikClass* made = TracedEnableClass("StoredState", GetTestEngineClasses().stateMachineBehaviour);
+    return made;
+}
+} // namespace
+
+// A game object that awoke before its script was bound (as a load awakes
+// the objects it read) learns the script's messages when the script awakes.
+TEST_F(ScriptBehaviourTest, AScriptsAwakeRefreshesItsGameObjectsMessages)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Loaded");
+    MonoBehaviour* behaviour = MakeObject<MonoBehaviour>();
+    gameObject->AppendComponentEntry(behaviour);
+    gameObject->UpdateSupportedMessages();
+    ASSERT_EQ(gameObject->GetSupportedMessages(), 0u);
+    behaviour->SetClass(ShelvedBehaviourClass());
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetSupportedMessages(), 16u);
+
+    behaviour->AwakeAfterLoad(0);
+    EXPECT_EQ(gameObject->GetSupportedMessages(), 16u);
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+// Unloading a script calls OnDisable only for the classes that get OnEnable
+// as they are loaded (script objects, animator state scripts among them),
+// whether or not they awoke; a behaviour on a game object never had OnEnable
+// from the load and gets no OnDisable.
+TEST_F(ScriptBehaviourTest, UnloadingDisablesOnlyTheScriptsTheLoadEnabled)
+{
+    struct Case
+    {
+        const char* name;
+        ZarvikClass* klass;
+        bool onGameObject;
+        bool persistent;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"behaviour on an inactive game object", ShelvedBehaviourClass(), true, true, false},
+        {"script object", StoredObjectClass(), false, true, true},
+        {"state script made at run time", StoredStateClass(), false, false, true},
+        {"state script stored in an asset", StoredStateClass(), false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Kovex::GameObject* gameObject = c.onGameObject ? MakeGameObject("Prefab", false) : nullptr;
+        MonoBehaviour* behaviour = MakeObject<MonoBehaviour>();
+        if (gameObject != nullptr)
+            gameObject->AddComponentInternal(behaviour);
+        behaviour->SetIsPersistent(c.persistent);
+        MonoScript* script = MonoScript::CreateForClass(c.klass);
+        ASSERT_NE(script, nullptr) << c.name;
+        behaviour->SetScript(script);
+        ASSERT_NE(behaviour->GetInstance(), nullptr) << c.name;
+        ASSERT_FALSE(behaviour->DidAwake()) << c.name;
+        ScriptTrace().clear();
+
+        EXPECT_TRUE(behaviour->CallOnDisableForUnload()) << c.name;
+        EXPECT_EQ(ScriptTrace(), c.disabled ? std::vector<std::string>{"OnDisable"} : std::vector<std::string>{})
+            << c.name;
+
+        behaviour->SetIsPersistent(false);
+        if (gameObject != nullptr)
+            DestroyObjectImmediateChecked(gameObject, false);
+        else
+            DestroySingleObject(behaviour);
+        DestroySingleObject(script);
+    }
+}
+
+namespace
+{
+class KeepingRemap final : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override { return instanceID; }
+};
+} // namespace
+
+// Remapping that writes the references back applies the script reference
+// as given: unchanged, it repeats the missing-script check, which speaks
+// only of a missing script; a look that writes nothing back says nothing.
+TEST_F(ScriptBehaviourTest, RemappingWrittenBackRepeatsTheMissingScriptCheck)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Remapped");
+    MonoBehaviour* missing = MakeObject<MonoBehaviour>();
+    gameObject->AddComponentInternal(missing);
+    MonoScript* gone = MonoScript::CreateForClass(GetTestScriptClasses().spinner);
+    const PPtr<MonoScript> goneReference(gone);
+    DestroySingleObject(gone);
+    missing->SetScript(goneReference);
+    MonoBehaviour* bound = AddScript(*gameObject, GetTestScriptClasses().spinner);
+    ASSERT_NE(bound, nullptr);
+    ScriptingObjectPtr instance = bound->GetInstance();
+
+    const char* warning = "The referenced script on this Behaviour (Game Object 'Remapped') is missing!";
+    KeepingRemap keep;
+    LogCapture capture;
+    PPtrRemapTransfer look(0, &keep, false);
+    missing->VirtualRedirectTransfer(look);
+    bound->VirtualRedirectTransfer(look);
+    EXPECT_EQ(capture.CountExactly(warning), 0u);
+    PPtrRemapTransfer writeBack(0, &keep, true);
+    missing->VirtualRedirectTransfer(writeBack);
+    bound->VirtualRedirectTransfer(writeBack);
+    EXPECT_EQ(capture.CountExactly(warning), 1u);
+    EXPECT_EQ(bound->GetInstance(), instance) << "an unchanged script keeps its instance";
     DestroyObjectImmediateChecked(gameObject, false);
 }

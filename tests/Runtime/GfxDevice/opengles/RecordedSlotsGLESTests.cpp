@@ -91,6 +91,28 @@ TEST_F(RecordedSlotsGLESTest, LineSmoothingIsSwitchedOnDesktopContextsOnly)
     }
 }
 
+// The threadable interface's back-end switch is the line smoothing of a
+// desktop context.
+TEST_F(RecordedSlotsGLESTest, TheBackEndSwitchSmoothsLinesThroughTheInterface)
+{
+    for (bool desktop : {false, true})
+    {
+        Start(desktop);
+        GfxThreadableDevice& device = *device_;
+        device.BackEndSwitch(true);
+        device.BackEndSwitch(false);
+        const int expected = desktop ? 1 : 0;
+        ASSERT_EQ(recording_->Count("glEnable"), expected) << desktop;
+        ASSERT_EQ(recording_->Count("glDisable"), expected) << desktop;
+        if (desktop)
+        {
+            EXPECT_EQ(recording_->Of("glEnable")[0].args, (Args{kLineSmooth}));
+            EXPECT_EQ(recording_->Of("glDisable")[0].args, (Args{kLineSmooth}));
+        }
+        TearDown();
+    }
+}
+
 TEST_F(RecordedSlotsGLESTest, TheHDRFormatIsHalfFloatColourOnlyWhereItRenders)
 {
     Start(false);

@@ -284,23 +284,22 @@ void Spoil(BenchScript& o)
         reinterpret_cast<int32_t*>(zarvik_array_data(o.ints))[k] = -7;
 }
 
-// The last timed read must have ended at the buffer's end, and objectAt(i)
-// hold, for every i, the fields object i was written with.
+// What is wrong with the last timed read, or null: it must have ended at
+// the buffer's end, and objectAt(i) hold, for every i, the fields object i
+// was written with. (The state is told after the timing resumes: it takes
+// no error while paused.)
 template <class ObjectAt>
-void CheckLastRead(benchmark::State& state, bool wholeBuffer, ObjectAt&& objectAt)
+const char* LastReadError(bool wholeBuffer, ObjectAt&& objectAt)
 {
     if (!wholeBuffer)
-    {
-        state.SkipWithError("the last timed read did not end at the buffer's end");
-        return;
-    }
+        return "the last timed read did not end at the buffer's end";
     for (int i = 0; i < kObjectCount; ++i)
         if (!(FieldsOf(objectAt(i)) == FieldsOf(WrittenObject(i))))
         {
             std::printf("object %d of the last timed read holds other values than were written\n", i);
-            state.SkipWithError("an object of the last timed read differs from the one written");
-            return;
+            return "an object of the last timed read differs from the one written";
         }
+    return nullptr;
 }
 
 // One stream read of the whole buffer, the objects read by readObjects;
@@ -342,8 +341,9 @@ void ReadAgain(benchmark::State& state, std::vector<Element>& objects, ObjectOf&
                 Spoil(objectOf(object));
         });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
-    CheckLastRead(
-        state, wholeBuffer, [&](int i) -> const auto& { return objectOf(objects[size_t(i)]); });
+    if (const char* error = LastReadError(
+            wholeBuffer, [&](int i) -> const auto& { return objectOf(objects[size_t(i)]); }))
+        state.SkipWithError(error);
 }
 
 void ScriptRead(benchmark::State& state)
@@ -390,10 +390,13 @@ void ScriptFirstLoad(benchmark::State& state)
         if (++done == state.max_iterations)
         {
             state.PauseTiming();
-            CheckLastRead(state, wholeBuffer,
-                          [&](int i) -> const BenchScript&
-                          { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
+            const char* error =
+                LastReadError(wholeBuffer,
+                              [&](int i) -> const BenchScript&
+                              { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
             state.ResumeTiming();
+            if (error != nullptr)
+                state.SkipWithError(error);
         }
         scripting_gchandle_free(pin);
     }
@@ -418,8 +421,11 @@ void EngineFirstLoad(benchmark::State& state)
         if (++done == state.max_iterations)
         {
             state.PauseTiming();
-            CheckLastRead(state, wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
+            const char* error =
+                LastReadError(wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
             state.ResumeTiming();
+            if (error != nullptr)
+                state.SkipWithError(error);
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);

@@ -173,19 +173,24 @@ void LoadWholeFile(benchmark::State& state)
     for (auto _ : state)
     {
         InitPersistentManager();
-        if (GetPersistentManager().LoadWholeFile(environment.path.c_str()) != 0)
-            state.SkipWithError("the file did not load");
+        const bool read = GetPersistentManager().LoadWholeFile(environment.path.c_str()) == 0;
         state.PauseTiming();
         dynamic_array<Object*> loaded(MemLabel::TempAlloc);
         Object::FindObjectsOfType(kClassBenchObject, loaded);
-        if (loaded.size() != size_t(kObjectCount))
-            state.SkipWithError("not every object loaded");
-        else if (!LoadedAsWritten(loaded))
-            state.SkipWithError("a loaded object is not as it was written");
+        // The benchmark library takes no error while the timing is paused.
+        const char* error = !read                                   ? "the file did not load"
+                            : loaded.size() != size_t(kObjectCount) ? "not every object loaded"
+                            : !LoadedAsWritten(loaded)              ? "a loaded object is not as it was written"
+                                                                    : nullptr;
         for (Object* object : loaded)
             DestroySingleObject(object);
         CleanupPersistentManager();
         state.ResumeTiming();
+        if (error != nullptr)
+        {
+            state.SkipWithError(error);
+            break;
+        }
     }
     SetObjectRate(state);
 }

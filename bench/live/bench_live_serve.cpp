@@ -3,8 +3,11 @@
 // beside nginx serving the same bytes as a static file, started by this
 // program. Segments of 212 KB and 2 MiB, 50 and 200 clients; the same
 // client threads fetch from both, one iteration being one round in which
-// every client makes one whole GET. A round with any request unanswered or
-// short fails the benchmark. The repetitions of both sides run interleaved,
+// every client makes one whole GET. Every answer must be a 200 with a body
+// of exactly the segment's length, and in each round one client (a
+// different one each round) compares the body it received with the segment
+// byte for byte as it arrives; a round with any request unanswered, short
+// or different fails the benchmark. The repetitions of both sides run interleaved,
 // so a busy spell of a shared machine weighs on both alike; what stays
 // behind between them (the client threads, the proxy's idle loops, nginx)
 // waits without work.
@@ -30,9 +33,11 @@
 #include "tests/support/live/LiveTestSupport.h"
 #include "tools/live-standins/LoopbackHttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <barrier>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,24 +66,53 @@ std::string segmentBytes(size_t size)
     return bytes;
 }
 
-// One whole GET; the bytes received (header and body), or 0 on failure.
-size_t fetch(uint16_t port, const std::string& path)
+// What a response's header may take (the servers' are a few hundred bytes).
+constexpr size_t kMostHeaderBytes = 4096;
+
+// One whole GET: whether the answer is a 200 whose body is as long as
+// `body` and, when `compare` is set, holds exactly its bytes (compared as
+// they arrive, while they are in the cache).
+bool fetch(uint16_t port, const std::string& path, const std::string& body, bool compare)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) != 0)
     {
         ::close(socket);
-        return 0;
+        return false;
     }
     const std::string request =
         "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
     sendAll(socket, request.data(), request.size());
     static thread_local std::vector<char> buffer(256 << 10);
-    size_t total = 0;
+    std::string head; // the header's bytes, until its blank line has come
+    bool headEnded = false, same = true;
+    size_t bodyBytes = 0;
     for (ssize_t got; (got = ::recv(socket, buffer.data(), buffer.size(), 0)) > 0;)
-        total += static_cast<size_t>(got);
+    {
+        const char* bytes = buffer.data();
+        size_t size = static_cast<size_t>(got);
+        if (!headEnded)
+        {
+            const size_t before = head.size();
+            head.append(bytes, std::min(size, kMostHeaderBytes));
+            const size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos)
+            {
+                same = same && head.size() < kMostHeaderBytes;
+                continue;
+            }
+            headEnded = true;
+            bytes += end + 4 - before;
+            size -= end + 4 - before;
+            head.resize(end);
+        }
+        if (compare)
+            same = same && bodyBytes + size <= body.size() && std::memcmp(body.data() + bodyBytes, bytes, size) == 0;
+        bodyBytes += size;
+    }
     ::close(socket);
-    return total;
+    return headEnded && head.compare(0, 7, "HTTP/1.") == 0 && head.compare(8, 5, " 200 ") == 0 &&
+           bodyBytes == body.size() && same;
 }
 
 // Client threads that each fetch once per round.
@@ -89,15 +123,14 @@ public:
     {
         for (int i = 0; i < clients; ++i)
             threads_.emplace_back(
-                [this]
+                [this, i, clients]
                 {
                     for (;;)
                     {
                         start_.arrive_and_wait();
                         if (stopping_)
                             return;
-                        // A whole answer: the body and at least a status line.
-                        if (fetch(port_, path_) < minimum_ + 16)
+                        if (!fetch(port_, path_, *body_, rounds_ % clients == i))
                             ++failures_;
                         done_.arrive_and_wait();
                     }
@@ -110,14 +143,15 @@ public:
         for (auto& t : threads_)
             t.join();
     }
-    // One round; false when a fetch failed or came back short.
-    bool round(uint16_t port, const std::string& path, size_t bodyBytes)
+    // One round; false when a fetch failed or its body was not `body`.
+    bool round(uint16_t port, const std::string& path, const std::string& body)
     {
         port_ = port;
         path_ = path;
-        minimum_ = bodyBytes;
+        body_ = &body;
         start_.arrive_and_wait();
         done_.arrive_and_wait();
+        ++rounds_;
         return failures_.exchange(0) == 0;
     }
 
@@ -129,7 +163,8 @@ private:
     std::atomic<int> failures_{0};
     uint16_t port_ = 0;
     std::string path_;
-    size_t minimum_ = 0;
+    const std::string* body_ = nullptr;
+    int rounds_ = 0; // the client that compares the bytes is the round's
 };
 
 // nginx with a configuration of its own in a temporary prefix.
@@ -160,7 +195,7 @@ public:
                    (prefix_ + "/error.log").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        ready_ = waitUntil([&] { return fetch(port_, "/live/seg.ts") > bytes.size(); }, 10s);
+        ready_ = waitUntil([&] { return fetch(port_, "/live/seg.ts", bytes, true); }, 10s);
     }
     ~Nginx()
     {
@@ -217,18 +252,26 @@ ClientCrowd& crowd(int clients)
     return *found;
 }
 
-void runRounds(benchmark::State& state, uint16_t port, const std::string& path, size_t size)
+// The segment of a size as the stand-in CDN and nginx's file hold it.
+template <size_t Size>
+const std::string& segment()
+{
+    static const std::string bytes = segmentBytes(Size);
+    return bytes;
+}
+
+void runRounds(benchmark::State& state, uint16_t port, const std::string& path, const std::string& body)
 {
     const int clients = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
-        if (!crowd(clients).round(port, path, size))
+        if (!crowd(clients).round(port, path, body))
         {
-            state.SkipWithError("a request went unanswered or came back short");
+            state.SkipWithError("a request went unanswered, came back short or with other bytes");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * clients * static_cast<int64_t>(size));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * clients * static_cast<int64_t>(body.size()));
 }
 
 template <size_t Size>
@@ -240,19 +283,19 @@ void serveOurs(benchmark::State& state)
         state.SkipWithError("the proxy did not cache the segment");
         return;
     }
-    runRounds(state, proxy.service->serverPort(), proxy.path, Size);
+    runRounds(state, proxy.service->serverPort(), proxy.path, segment<Size>());
 }
 
 template <size_t Size>
 void serveNginx(benchmark::State& state)
 {
-    static Nginx nginx(segmentBytes(Size));
+    static Nginx nginx(segment<Size>());
     if (!nginx.ready())
     {
         state.SkipWithError("nginx did not start");
         return;
     }
-    runRounds(state, nginx.port(), "/live/seg.ts", Size);
+    runRounds(state, nginx.port(), "/live/seg.ts", segment<Size>());
 }
 
 void cases(benchmark::internal::Benchmark* b)

@@ -4,7 +4,9 @@
 // back to the Transforms and dispatches messages) beside the same bodies in
 // a plain Bullet world with the same material, damping and sleep values.
 // The boxes drop in two layers, so half of them land on another box. Both
-// sides must end with every box at rest on the plane or on its neighbour;
+// sides must end with every box at rest where its placement puts it: a box
+// of the lower layer on the plane, one of the upper on the box below it,
+// each within a few centimetres of where it was dropped over the plane;
 // the run checks it and prints the ratio. The target is at least 0.8.
 //
 // Where the time goes, pinned to one core (medians of 27 runs, CPU time): the
@@ -26,6 +28,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -85,14 +88,29 @@ struct Outcome
 {
     double sumOfHeights = 0;
     int resting = 0;
+    // Dynamic boxes (0 the first placed) not at rest where their placement
+    // puts them, and the farthest any ended from below its drop point.
+    std::vector<int> misplaced;
+    float drift = 0;
 };
 
-void Count(Outcome& outcome, float height, float speed)
+// How far a box may end from below its drop point, across the plane.
+constexpr float kMostDrift = 0.1f;
+
+// Dynamic box i of the scene, at rest at position with speed.
+void Count(Outcome& outcome, int i, const btVector3& dropped, const btVector3& position, float speed)
 {
+    const float height = float(position.y());
     outcome.sumOfHeights += height;
     const bool onPlane = std::fabs(height - 0.5f) < 0.05f, onBox = std::fabs(height - 1.5f) < 0.05f;
     if ((onPlane || onBox) && speed < 0.05f)
         ++outcome.resting;
+    // The lower layer on the plane, the upper on the box below.
+    const float expected = i < kBoxCount / 2 ? 0.5f : 1.5f;
+    const float drift = std::hypot(float(position.x() - dropped.x()), float(position.z() - dropped.z()));
+    outcome.drift = std::max(outcome.drift, drift);
+    if (std::fabs(height - expected) >= 0.05f || speed >= 0.05f || drift > kMostDrift)
+        outcome.misplaced.push_back(i);
 }
 
 Outcome g_Engine, g_Plain;
@@ -169,9 +187,13 @@ void Boxes3D_Ours(benchmark::State& state)
             CallPlayerLoopHook(kPhysicsSimulateHook);
         state.PauseTiming();
         g_Engine = Outcome();
-        for (const EngineBox& box : boxes)
-            if (box.rigidbody != nullptr)
-                Count(g_Engine, box.rigidbody->GetPosition().y, Magnitude(box.rigidbody->GetVelocity()));
+        for (size_t b = 0; b < boxes.size(); ++b)
+            if (boxes[b].rigidbody != nullptr)
+            {
+                const Vector3f p = boxes[b].rigidbody->GetPosition();
+                Count(g_Engine, int(b) - 1, scene[b].position, btVector3(p.x, p.y, p.z),
+                      Magnitude(boxes[b].rigidbody->GetVelocity()));
+            }
         for (EngineBox& box : boxes)
             DestroyEngineBox(box);
         CallPlayerLoopHook(kPhysicsSimulateHook); // drops the pairs of the destroyed colliders
@@ -224,10 +246,10 @@ void Boxes3D_Bullet(benchmark::State& state)
             world.stepSimulation(kStep, 0, kStep);
         state.PauseTiming();
         g_Plain = Outcome();
-        for (const auto& body : bodies)
-            if (body->getInvMass() > 0)
-                Count(g_Plain, float(body->getWorldTransform().getOrigin().y()),
-                      float(body->getLinearVelocity().length()));
+        for (size_t b = 0; b < bodies.size(); ++b)
+            if (bodies[b]->getInvMass() > 0)
+                Count(g_Plain, int(b) - 1, scene[b].position, bodies[b]->getWorldTransform().getOrigin(),
+                      float(bodies[b]->getLinearVelocity().length()));
         for (const auto& body : bodies)
             world.removeRigidBody(body.get());
         state.ResumeTiming();
@@ -269,9 +291,15 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool same = g_Engine.resting == kBoxCount && g_Plain.resting == kBoxCount &&
-                      std::fabs(g_Engine.sumOfHeights - g_Plain.sumOfHeights) < 0.01 * g_Plain.sumOfHeights;
-    std::printf("same work: %s (boxes at rest %d engine, %d plain; sum of heights %.3f engine, %.3f plain)\n",
-                same ? "yes" : "NO", g_Engine.resting, g_Plain.resting, g_Engine.sumOfHeights, g_Plain.sumOfHeights);
+                      std::fabs(g_Engine.sumOfHeights - g_Plain.sumOfHeights) < 0.01 * g_Plain.sumOfHeights &&
+                      g_Engine.misplaced.empty() && g_Plain.misplaced.empty();
+    std::printf("same work: %s (boxes at rest %d engine, %d plain; sum of heights %.3f engine, %.3f plain; "
+                "not where their placement puts them %zu engine, %zu plain, first %d and %d; farthest drift "
+                "%.4f and %.4f m)\n",
+                same ? "yes" : "NO", g_Engine.resting, g_Plain.resting, g_Engine.sumOfHeights, g_Plain.sumOfHeights,
+                g_Engine.misplaced.size(), g_Plain.misplaced.size(),
+                g_Engine.misplaced.empty() ? -1 : g_Engine.misplaced[0],
+                g_Plain.misplaced.empty() ? -1 : g_Plain.misplaced[0], double(g_Engine.drift), double(g_Plain.drift));
 
     GetGlobalManagerContext().managers[kPhysicsManager] = nullptr;
     DestroySingleObject(manager);

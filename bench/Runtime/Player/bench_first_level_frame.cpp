@@ -11,7 +11,10 @@
 //
 // Before anything is timed both sides draw one frame: they must issue the
 // same number of draws and triangles (the engine's counted by its device)
-// and read back the same pixels, or both sides fail.
+// and read back the same pixels, or both sides fail. After each side's timed
+// frames, its last frame (drawn over a target filled with another colour
+// first, outside the timing) must have issued the other side's draws and
+// triangles and left the other side's pixels, or that side fails.
 //
 // What bounds ours: its main thread spends about 0.1 ms more of each frame
 // than the plain program (0.24-0.26 ms against 0.16-0.17 ms of processor
@@ -57,7 +60,9 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "platform/gles/EAGLContext.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -143,6 +148,7 @@ public:
     // The shell's frame, rendered to its end; the device's count of it.
     FrameCount Frame()
     {
+        g_Counted = FrameCount(); // a frame that draws nothing counts nothing
         PlayerLoop(false, true, nullptr);
         m_Device->FinishRendering();
         return g_Counted;
@@ -165,6 +171,7 @@ public:
 
     void MakeCurrent() { EAGLContext::setCurrentContext(m_Context); }
     Camera& TheCamera() { return *m_Camera; }
+    void SpoilFrame() { SpoilColourSurface(*m_Device, m_Colour); }
 
     ~EngineSide()
     {
@@ -444,6 +451,15 @@ public:
 
     void MakeCurrent() { EAGLContext::setCurrentContext(m_Context); }
 
+    // The framebuffer filled with magenta, which the frame does not draw.
+    void SpoilFrame()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+
     ~PlainSide()
     {
         if (m_Context == nullptr)
@@ -597,9 +613,19 @@ EngineSide* g_Engine = nullptr;
 PlainSide* g_Plain = nullptr;
 bool g_SameWork = false;
 
-// Either side's frames, in its own context; the side is made in main.
+// What each side drew in the check before timing: the engine's, the plain
+// program's.
+struct DrawnFrame
+{
+    FrameCount count;
+    std::vector<uint8_t> pixels;
+};
+DrawnFrame g_Checked[2];
+
+// Either side's frames, in its own context; the side is made in main. Its
+// last timed frame must be what the other side drew in the check.
 template <class Side>
-void Frames(benchmark::State& state, Side** side)
+void Frames(benchmark::State& state, Side** side, int which)
 {
     if (!g_SameWork)
     {
@@ -607,13 +633,22 @@ void Frames(benchmark::State& state, Side** side)
         return;
     }
     (*side)->MakeCurrent();
-    for (auto _ : state)
-        (*side)->Frame();
+    FrameCount last;
+    RunSpoilingBeforeLast(
+        state, [&] { last = (*side)->Frame(); }, [&] { (*side)->SpoilFrame(); });
+    const DrawnFrame& other = g_Checked[1 - which];
+    const int differing = DifferingPixels((*side)->ReadFrame(), other.pixels);
+    if (last.draws != other.count.draws || last.triangles != other.count.triangles || differing != 0)
+    {
+        std::printf("the last timed frame: %u draws of %u triangles, %d pixels differ from the other side's\n",
+                    last.draws, last.triangles, differing);
+        state.SkipWithError("the last timed frame differs from the other side's");
+    }
 }
 } // namespace
 
-BENCHMARK_CAPTURE(Frames, ours, &g_Engine)->Name("FirstLevelFrame/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frames, gles, &g_Plain)->Name("FirstLevelFrame/gles")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, ours, &g_Engine, 0)->Name("FirstLevelFrame/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, gles, &g_Plain, 1)->Name("FirstLevelFrame/gles")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -644,6 +679,8 @@ int main(int argc, char** argv)
                 "differ\n",
                 ours.draws, ours.triangles, theirs.draws, theirs.triangles, differing, kWidth * kHeight);
     g_SameWork = ours.draws == theirs.draws && ours.triangles == theirs.triangles && ours.draws > 0 && differing == 0;
+    g_Checked[0] = {ours, enginePixels};
+    g_Checked[1] = {theirs, plainPixels};
     g_Engine = engine.get();
     g_Plain = plain.get();
     RatioReporter reporter;

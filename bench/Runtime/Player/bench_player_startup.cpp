@@ -5,6 +5,11 @@
 // into memory (each whole file in one read), the floor of any start-up
 // from it.
 //
+// Each cold start must have loaded the level's root game objects, "Object 0"
+// to "Object 4999" once each with a Transform of no parent (counted in the
+// child outside the timing); each read of the folder must have read as many
+// bytes as its files hold, summed outside the child; or that side fails.
+//
 // Each cold start runs in a child forked for it, as the application starts
 // the player once a process: after the player's final clean-up the memory
 // manager is shut down and its heaps are not made again, so a second start in
@@ -26,6 +31,8 @@
 #include "bench/support/RatioReporter.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
@@ -33,6 +40,8 @@
 
 namespace
 {
+constexpr int kRootGameObjects = 5000;
+
 const std::string& ApplicationFolder()
 {
     static std::string folder = []
@@ -42,7 +51,7 @@ const std::string& ApplicationFolder()
         Thread::SetMainThreadID();
         InitializeObjectModel(EngineClassListHooks());
         EngineDataDescription description;
-        description.firstLevelGameObjects = 5000;
+        description.firstLevelGameObjects = kRootGameObjects;
         std::string error;
         if (!WriteEngineDataFolder(made + "/Data", description, error))
             std::fprintf(stderr, "could not write the data folder: %s\n", error.c_str());
@@ -50,6 +59,41 @@ const std::string& ApplicationFolder()
         return made;
     }();
     return folder;
+}
+
+// Whether the loaded level holds "Object 0" to "Object <count - 1>", each
+// once, each a root with a Transform.
+bool HoldsTheRootGameObjects(int count)
+{
+    dynamic_array<Object*> found(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassGameObject, found);
+    std::vector<bool> seen(size_t(count), false);
+    int roots = 0;
+    for (Object* object : found)
+    {
+        auto* gameObject = dynamic_cast<Kovex::GameObject*>(object);
+        const std::string name = gameObject != nullptr ? gameObject->GetName() : "";
+        if (name.rfind("Object ", 0) != 0)
+            continue; // the level's managers and what the player makes
+        const int index = std::atoi(name.c_str() + 7);
+        auto* transform = dynamic_cast<Transform*>(gameObject->GetTransform());
+        if (index < 0 || index >= count || name != "Object " + std::to_string(index) || seen[size_t(index)] ||
+            transform == nullptr || transform->GetParent() != nullptr)
+            return false;
+        seen[size_t(index)] = true;
+        ++roots;
+    }
+    return roots == count;
+}
+
+// The bytes of the folder's files, as their sizes give them.
+double FolderBytes(const std::string& folder)
+{
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            bytes += entry.file_size();
+    return static_cast<double>(bytes);
 }
 
 double Seconds(std::chrono::steady_clock::time_point start)
@@ -121,11 +165,14 @@ void ColdStart_ours(benchmark::State& state)
             start = std::chrono::steady_clock::now();
             PlayerLoadFirstLevelOrVR();
             made[3] = Seconds(start);
+            const bool loaded = HoldsTheRootGameObjects(kRootGameObjects);
             start = std::chrono::steady_clock::now();
             PlayerCleanup(true);
             PlayerFinalCleanup();
             made[4] = Seconds(start);
-            return started;
+            if (!loaded)
+                std::fprintf(stderr, "the first level does not hold its %d root game objects\n", kRootGameObjects);
+            return started && loaded;
         };
         if (!RunInChild(state, coldStart, figures))
             break;
@@ -141,6 +188,7 @@ void ColdStart_ours(benchmark::State& state)
 void ColdStart_read_files(benchmark::State& state)
 {
     const std::string data = ApplicationFolder() + "/Data";
+    const double folderBytes = FolderBytes(data);
     for (auto _ : state)
     {
         double figures[2] = {};
@@ -165,6 +213,11 @@ void ColdStart_read_files(benchmark::State& state)
         if (!RunInChild(state, readAll, figures))
             break;
         state.SetIterationTime(figures[0]);
+        if (figures[1] != folderBytes)
+        {
+            state.SkipWithError("the read did not take every byte of the folder's files");
+            break;
+        }
     }
 }
 } // namespace

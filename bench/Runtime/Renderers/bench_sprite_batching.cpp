@@ -8,7 +8,10 @@
 // timed both sides draw one frame; the read-backs must be the same pixels,
 // with sprites lit, and the program's vertex bytes the ones the sprite
 // renderers' vertex writer makes from their world matrices, or there is no
-// ratio.
+// ratio. After each side's timed frames its last frame, drawn over a target
+// filled with another colour first (outside the timing), must have left the
+// other side's pixels of that check, and the program's vertex bytes must
+// still be the sprite renderers', or that side fails.
 //
 // Where a frame's time goes, on two cores: the draw and the wait for the
 // rasteriser are the same on both sides, about 1.05 ms. Before them the
@@ -42,7 +45,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "bench/support/SamePixels.h"
 
 #include <cstdio>
@@ -268,6 +273,7 @@ public:
         }
         return bytes;
     }
+    void SpoilFrame() { SpoilColourSurface(*device_, colour_); }
     std::vector<uint8_t> Pixels()
     {
         std::vector<uint8_t> pixels(kSize * kSize * 4);
@@ -327,6 +333,10 @@ private:
     uint32_t frame_ = 0;
 };
 
+// What the check before timing read back: the sprite renderers' pixels and
+// vertex bytes, then the program's.
+std::vector<uint8_t> g_OurPixels, g_TheirPixels, g_OurVertices, g_TheirVertices;
+
 void Frames(benchmark::State& state, bool batched)
 {
     Scene scene(batched);
@@ -335,37 +345,43 @@ void Frames(benchmark::State& state, bool batched)
         state.SkipWithError("no ES 3 context");
         return;
     }
-    for (auto _ : state)
-        scene.Frame();
+    RunSpoilingBeforeLast(
+        state, [&] { scene.Frame(); }, [&] { scene.SpoilFrame(); });
     state.SetItemsProcessed(state.iterations() * kSprites);
+    const std::vector<uint8_t> pixels = scene.Pixels();
+    if (!SamePixelsLit(pixels, batched ? g_TheirPixels : g_OurPixels,
+                       batched ? "by the last timed frame of the sprite renderers"
+                               : "by the last timed frame of the program",
+                       batched ? "the program's" : "the sprite renderers'") ||
+        (!batched && scene.Vertices() != g_OurVertices))
+        state.SkipWithError("the last timed frame differs from the other side's");
 }
 
 bool BothSidesDrawTheSamePixels()
 {
-    std::vector<uint8_t> ours, theirs, ourVertices, theirVertices;
     {
         Scene scene(true);
         if (!scene.Start())
             return false;
         scene.Frame();
-        ours = scene.Pixels();
-        ourVertices = scene.RendererVertices();
+        g_OurPixels = scene.Pixels();
+        g_OurVertices = scene.RendererVertices();
     }
     {
         Scene scene(false);
         if (!scene.Start())
             return false;
         scene.Frame();
-        theirs = scene.Pixels();
-        theirVertices = scene.Vertices();
+        g_TheirPixels = scene.Pixels();
+        g_TheirVertices = scene.Vertices();
     }
-    if (ourVertices != theirVertices)
+    if (g_OurVertices != g_TheirVertices)
     {
         std::fprintf(stderr, "the sprite renderers' vertex bytes differ from the program's (%zu and %zu bytes)\n",
-                     ourVertices.size(), theirVertices.size());
+                     g_OurVertices.size(), g_TheirVertices.size());
         return false;
     }
-    return SamePixelsLit(ours, theirs, "by the sprite renderers", "the program's");
+    return SamePixelsLit(g_OurPixels, g_TheirPixels, "by the sprite renderers", "the program's");
 }
 } // namespace
 

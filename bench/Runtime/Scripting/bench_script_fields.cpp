@@ -7,6 +7,12 @@
 // same strings and arrays; the first load reads into new objects, so both
 // sides allocate every string and array.
 //
+// After each side's timed reads, every object of its last read must hold the
+// values the buffer was written from and the read must have ended at the
+// buffer's end, or that side fails. Before the last re-read (outside the
+// timing) every number and array element the objects hold is overwritten,
+// so that a re-read that skipped a field cannot pass on the previous one.
+//
 // The goal is ours at the engine's throughput on the re-read (1.0x). It is
 // not reached: ours reads at about 0.89x. What bounds it, from profiles:
 // ours runs six steps an object through one loop and a switch where the
@@ -33,8 +39,10 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
 
 namespace
@@ -146,6 +154,23 @@ ZarvikClass* ScriptClass()
     return klass;
 }
 
+// Object i of the buffer: the fields not set stay zero.
+EngineObject WrittenObject(int i)
+{
+    EngineObject object;
+    object.a0 = i;
+    object.a7 = -i;
+    object.f2 = float(i) * 0.5f;
+    object.d1 = double(i) / 3;
+    object.b1 = (i & 1) != 0;
+    object.s0 = "name";
+    object.s1 = "a somewhat longer label";
+    const int32_t ints[] = {i, i + 1, i + 2};
+    object.ints.assign(ints, ints + 3);
+    object.position = Vector3f(float(i), 1, 2);
+    return object;
+}
+
 const dynamic_array<uint8_t>& Stream()
 {
     static const dynamic_array<uint8_t> bytes = []
@@ -156,17 +181,7 @@ const dynamic_array<uint8_t>& Stream()
         writer.GetCachedWriter().InitWrite(sink);
         for (int i = 0; i < kObjectCount; ++i)
         {
-            EngineObject object;
-            object.a0 = i;
-            object.a7 = -i;
-            object.f2 = float(i) * 0.5f;
-            object.d1 = double(i) / 3;
-            object.b1 = (i & 1) != 0;
-            object.s0 = "name";
-            object.s1 = "a somewhat longer label";
-            const int32_t ints[] = {i, i + 1, i + 2};
-            object.ints.assign(ints, ints + 3);
-            object.position = Vector3f(float(i), 1, 2);
+            EngineObject object = WrittenObject(i);
             writer.Transfer(object, "Base");
         }
         writer.GetCachedWriter().CompleteWriting();
@@ -210,21 +225,130 @@ void CheckSameLayout()
         abort();
 }
 
-// One stream read of the whole buffer, the objects read by readObjects.
+// The fields both classes share, as one reads them from the other.
+struct Fields
+{
+    int32_t a[8];
+    float f[4];
+    double d[2];
+    bool b[2];
+    std::string s[2];
+    std::vector<int32_t> ints;
+    float position[3];
+    bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOf(const EngineObject& o)
+{
+    return Fields{{o.a0, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7},
+                  {o.f0, o.f1, o.f2, o.f3},
+                  {o.d0, o.d1},
+                  {o.b0, o.b1},
+                  {o.s0.c_str(), o.s1.c_str()},
+                  std::vector<int32_t>(o.ints.begin(), o.ints.end()),
+                  {o.position.x, o.position.y, o.position.z}};
+}
+
+Fields FieldsOf(const BenchScript& o)
+{
+    std::vector<int32_t> ints;
+    for (uint32_t k = 0; o.ints != nullptr && k < scripting_array_length(o.ints); ++k)
+        ints.push_back(reinterpret_cast<const int32_t*>(zarvik_array_data(o.ints))[k]);
+    return Fields{{o.a0, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7},
+                  {o.f0, o.f1, o.f2, o.f3},
+                  {o.d0, o.d1},
+                  {o.b0, o.b1},
+                  {zarvik::Utf8Of(o.s0), zarvik::Utf8Of(o.s1)},
+                  ints,
+                  {o.position.x, o.position.y, o.position.z}};
+}
+
+// Every number and array element changed, the strings and arrays kept.
+void Spoil(EngineObject& o)
+{
+    o.a0 = o.a1 = o.a7 = -7;
+    o.f2 = o.d1 = -7;
+    o.b1 = !o.b1;
+    o.position = Vector3f(-7, -7, -7);
+    for (int32_t& element : o.ints)
+        element = -7;
+}
+
+void Spoil(BenchScript& o)
+{
+    o.a0 = o.a1 = o.a7 = -7;
+    o.f2 = o.d1 = -7;
+    o.b1 = !o.b1;
+    o.position = BenchVector3{-7, -7, -7};
+    for (uint32_t k = 0; o.ints != nullptr && k < scripting_array_length(o.ints); ++k)
+        reinterpret_cast<int32_t*>(zarvik_array_data(o.ints))[k] = -7;
+}
+
+// What is wrong with the last timed read, or null: it must have ended at
+// the buffer's end, and objectAt(i) hold, for every i, the fields object i
+// was written with. (The state is told after the timing resumes: it takes
+// no error while paused.)
+template <class ObjectAt>
+const char* LastReadError(bool wholeBuffer, ObjectAt&& objectAt)
+{
+    if (!wholeBuffer)
+        return "the last timed read did not end at the buffer's end";
+    for (int i = 0; i < kObjectCount; ++i)
+        if (!(FieldsOf(objectAt(i)) == FieldsOf(WrittenObject(i))))
+        {
+            std::printf("object %d of the last timed read holds other values than were written\n", i);
+            return "an object of the last timed read differs from the one written";
+        }
+    return nullptr;
+}
+
+// One stream read of the whole buffer, the objects read by readObjects;
+// whether it ended at the buffer's end.
 template <class ReadObjects>
-void ReadAll(const dynamic_array<uint8_t>& bytes, ReadObjects&& readObjects)
+bool ReadAll(const dynamic_array<uint8_t>& bytes, ReadObjects&& readObjects)
 {
     MemoryCacheReader source(bytes);
     StreamReadTransfer reader;
     reader.GetCachedReader().InitRead(source, 0, bytes.size());
     readObjects(reader);
-    benchmark::DoNotOptimize(reader.GetCachedReader().End());
+    const size_t end = reader.GetCachedReader().End();
+    benchmark::DoNotOptimize(end);
+    return end == bytes.size();
+}
+
+// One side's re-read: the same objects read again each iteration, every
+// number in them changed before the last (outside the timing);
+// objectOf(element) is the object an element reads into.
+template <class Element, class ObjectOf>
+void ReadAgain(benchmark::State& state, std::vector<Element>& objects, ObjectOf&& objectOf)
+{
+    const dynamic_array<uint8_t>& bytes = Stream();
+    bool wholeBuffer = false;
+    RunSpoilingBeforeLast(
+        state,
+        [&]
+        {
+            wholeBuffer = ReadAll(bytes,
+                                  [&](StreamReadTransfer& reader)
+                                  {
+                                      for (Element& object : objects)
+                                          reader.Transfer(object, "Base");
+                                  });
+        },
+        [&]
+        {
+            for (Element& object : objects)
+                Spoil(objectOf(object));
+        });
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    if (const char* error = LastReadError(
+            wholeBuffer, [&](int i) -> const auto& { return objectOf(objects[size_t(i)]); }))
+        state.SkipWithError(error);
 }
 
 void ScriptRead(benchmark::State& state)
 {
     CheckSameLayout();
-    const dynamic_array<uint8_t>& bytes = Stream();
     std::vector<Managed> objects;
     std::vector<ScriptingGCHandle> pins; // native memory is not scanned by the collector
     for (int i = 0; i < kObjectCount; ++i)
@@ -232,14 +356,8 @@ void ScriptRead(benchmark::State& state)
         objects.push_back(Managed{zarvik_object_new(ScriptClass()), ScriptClass(), &Cache()});
         pins.push_back(scripting_gchandle_new(objects.back().object));
     }
-    for (auto _ : state)
-        ReadAll(bytes,
-                [&](StreamReadTransfer& reader)
-                {
-                    for (Managed& object : objects)
-                        reader.Transfer(object, "Base");
-                });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    ReadAgain(state, objects,
+              [](Managed& object) -> BenchScript& { return *static_cast<BenchScript*>(object.object); });
     for (ScriptingGCHandle pin : pins)
         scripting_gchandle_free(pin);
 }
@@ -250,24 +368,36 @@ void ScriptFirstLoad(benchmark::State& state)
 {
     const dynamic_array<uint8_t>& bytes = Stream();
     ZarvikClass* klass = ScriptClass();
+    benchmark::IterationCount done = 0;
     for (auto _ : state)
     {
         ZarvikArray* objects = zarvik_array_new(zarvik::corlib().object, kObjectCount);
         const ScriptingGCHandle pin = scripting_gchandle_new(reinterpret_cast<ZarvikObject*>(objects));
-        ReadAll(bytes,
-                [&](StreamReadTransfer& reader)
-                {
-                    for (int i = 0; i < kObjectCount; ++i)
-                    {
-                        ZarvikObject* object = zarvik_object_new(klass);
-                        scripting_array_set_element(objects, i, object);
-                        Managed managed{object, klass, &Cache()};
-                        reader.Transfer(managed, "Base");
-                    }
-                });
+        const bool wholeBuffer = ReadAll(bytes,
+                                         [&](StreamReadTransfer& reader)
+                                         {
+                                             for (int i = 0; i < kObjectCount; ++i)
+                                             {
+                                                 ZarvikObject* object = zarvik_object_new(klass);
+                                                 scripting_array_set_element(objects, i, object);
+                                                 Managed managed{object, klass, &Cache()};
+                                                 reader.Transfer(managed, "Base");
+                                             }
+                                         });
         auto* last = reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, kObjectCount - 1));
         if (last->a0 != kObjectCount - 1 || last->s1 == nullptr || last->ints == nullptr)
             abort();
+        if (++done == state.max_iterations)
+        {
+            state.PauseTiming();
+            const char* error =
+                LastReadError(wholeBuffer,
+                              [&](int i) -> const BenchScript&
+                              { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
+            state.ResumeTiming();
+            if (error != nullptr)
+                state.SkipWithError(error);
+        }
         scripting_gchandle_free(pin);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
@@ -276,33 +406,35 @@ void ScriptFirstLoad(benchmark::State& state)
 void EngineFirstLoad(benchmark::State& state)
 {
     const dynamic_array<uint8_t>& bytes = Stream();
+    benchmark::IterationCount done = 0;
     for (auto _ : state)
     {
         std::vector<EngineObject> objects(kObjectCount);
-        ReadAll(bytes,
-                [&](StreamReadTransfer& reader)
-                {
-                    for (EngineObject& object : objects)
-                        reader.Transfer(object, "Base");
-                });
+        const bool wholeBuffer = ReadAll(bytes,
+                                         [&](StreamReadTransfer& reader)
+                                         {
+                                             for (EngineObject& object : objects)
+                                                 reader.Transfer(object, "Base");
+                                         });
         if (objects.back().a0 != kObjectCount - 1 || objects.back().ints.size() != 3)
             abort();
+        if (++done == state.max_iterations)
+        {
+            state.PauseTiming();
+            const char* error =
+                LastReadError(wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
+            state.ResumeTiming();
+            if (error != nullptr)
+                state.SkipWithError(error);
+        }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 
 void EngineRead(benchmark::State& state)
 {
-    const dynamic_array<uint8_t>& bytes = Stream();
     std::vector<EngineObject> objects(kObjectCount);
-    for (auto _ : state)
-        ReadAll(bytes,
-                [&](StreamReadTransfer& reader)
-                {
-                    for (EngineObject& object : objects)
-                        reader.Transfer(object, "Base");
-                });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    ReadAgain(state, objects, [](EngineObject& object) -> EngineObject& { return object; });
 }
 } // namespace
 

@@ -4,6 +4,12 @@
 // loader of those bytes: pread of the file and a memcpy of each object's
 // data. Prints objects per second of both and the ratio; the target is
 // within 5x of the raw read (a printed ratio of at least 0.2).
+//
+// After each timed load every object written must be there once, with the
+// name, position, rotation, scale, layer and flag it was written with; after
+// the raw side's timed loop every object's copied bytes must be the file's
+// bytes of that object, as read again outside the timing; or that side
+// fails.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,23 +145,52 @@ void SetObjectRate(benchmark::State& state)
         benchmark::Counter(double(kObjectCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Whether the loaded objects are those written, each once: object i named
+// "object i" with its position (i, 1, 2), layer i and flag set for odd i.
+bool LoadedAsWritten(const dynamic_array<Object*>& loaded)
+{
+    std::vector<bool> seen(kObjectCount + 1, false);
+    for (Object* object : loaded)
+    {
+        const auto* read = dynamic_cast<const BenchObject*>(object);
+        const char* name = read != nullptr ? read->GetName() : "";
+        const int i = std::strncmp(name, "object ", 7) == 0 ? std::atoi(name + 7) : 0;
+        if (i < 1 || i > kObjectCount || seen[size_t(i)] || name != "object " + std::to_string(i))
+            return false;
+        seen[size_t(i)] = true;
+        const Quaternionf identity;
+        if (!(read->m_Position == Vector3f(float(i), 1, 2)) || read->m_Rotation.x != identity.x ||
+            read->m_Rotation.y != identity.y || read->m_Rotation.z != identity.z || read->m_Rotation.w != identity.w ||
+            read->m_Scale != 1 || read->m_Layer != uint8_t(i) || read->m_Enabled != ((i & 1) != 0))
+            return false;
+    }
+    return loaded.size() == size_t(kObjectCount);
+}
+
 void LoadWholeFile(benchmark::State& state)
 {
     Environment& environment = GetEnvironment();
     for (auto _ : state)
     {
         InitPersistentManager();
-        if (GetPersistentManager().LoadWholeFile(environment.path.c_str()) != 0)
-            state.SkipWithError("the file did not load");
+        const bool read = GetPersistentManager().LoadWholeFile(environment.path.c_str()) == 0;
         state.PauseTiming();
         dynamic_array<Object*> loaded(MemLabel::TempAlloc);
         Object::FindObjectsOfType(kClassBenchObject, loaded);
-        if (loaded.size() != size_t(kObjectCount))
-            state.SkipWithError("not every object loaded");
+        // The benchmark library takes no error while the timing is paused.
+        const char* error = !read                                   ? "the file did not load"
+                            : loaded.size() != size_t(kObjectCount) ? "not every object loaded"
+                            : !LoadedAsWritten(loaded)              ? "a loaded object is not as it was written"
+                                                                    : nullptr;
         for (Object* object : loaded)
             DestroySingleObject(object);
         CleanupPersistentManager();
         state.ResumeTiming();
+        if (error != nullptr)
+        {
+            state.SkipWithError(error);
+            break;
+        }
     }
     SetObjectRate(state);
 }
@@ -185,6 +222,21 @@ void PreadAndCopy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     SetObjectRate(state);
+    std::ifstream in(environment.path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const bool wholeFile = buffer == file;
+    if (!wholeFile)
+        state.SkipWithError("the timed read differs from the file");
+    for (size_t i = 0; wholeFile && i < environment.ranges.size(); ++i)
+    {
+        const auto& [start, length] = environment.ranges[i];
+        const size_t copied = std::min<size_t>(length, sizeof(RawObject));
+        if (size_t(start) + copied > file.size() || std::memcmp(objects[i].bytes, file.data() + start, copied) != 0)
+        {
+            state.SkipWithError("an object's copied bytes differ from the file's");
+            break;
+        }
+    }
 }
 }
 

@@ -4,6 +4,14 @@
 // The ratio printed is the scan's time over the parse's, so it shows what
 // share of the parse the lexer is and what the grammar and its structures
 // cost on top.
+//
+// The scan is no peer to compare with; each side is checked on its own.
+// Every text of every timed parse must parse, and each shader of the last
+// parse must carry the name the text gives after its opening "Shader" and
+// as many sub-shaders as the text has "SubShader {" blocks (both found by a
+// plain search of the text). Every timed scan must count the tokens a walk
+// of the lexer, made outside the timing, finds in the texts, each walked to
+// its end without an error.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -18,6 +26,7 @@
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Shaders/Prismel/ParseShaderText.h"
+#include "Runtime/Shaders/Prismel/ParserStructures.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -96,36 +105,87 @@ void SetUpEngine()
     GetGraphicsCaps().shaderVariantNameCount = 1;
 }
 
+// Whether the parsed shader carries what the text says by a plain search:
+// the name after the opening `Shader "`, one sub-shader per "SubShader {".
+bool ParsedAsWritten(const Prismel::ParserShader& shader, const std::string& text)
+{
+    const std::string opening = "Shader \"";
+    const size_t name = text.find(opening);
+    const size_t nameEnd = name == std::string::npos ? name : text.find('"', name + opening.size());
+    if (nameEnd == std::string::npos)
+        return false;
+    size_t subShaders = 0;
+    for (size_t at = text.find("SubShader {"); at != std::string::npos; at = text.find("SubShader {", at + 1))
+        ++subShaders;
+    return text.compare(name + opening.size(), nameEnd - name - opening.size(), shader.name.c_str()) == 0 &&
+           shader.subShaders.size() == subShaders;
+}
+
 void ShaderText_ours_parse(benchmark::State& state)
 {
     SetUpEngine();
     const std::vector<std::string>& texts = Texts();
-    size_t failures = 0;
+    size_t failures = 0, different = 0;
+    benchmark::IterationCount done = 0;
     for (auto _ : state)
     {
+        const bool last = ++done == state.max_iterations;
         for (const std::string& text : texts)
         {
             ShaderErrors errors;
             Prismel::ParserShader* shader =
                 Prismel::ParseShaderText(text.data(), text.size(), kGfxRendererOpenGLES20, errors);
             failures += shader == nullptr ? 1 : 0;
+            if (last && shader != nullptr)
+            {
+                state.PauseTiming();
+                different += ParsedAsWritten(*shader, text) ? 0 : 1;
+                state.ResumeTiming();
+            }
             Prismel::DestroyParserShader(shader);
         }
     }
     if (failures != 0)
         state.SkipWithError("a corpus text failed to parse");
+    else if (different != 0)
+        state.SkipWithError("a shader of the last parse differs from its text");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TotalSize()));
+}
+
+// The tokens of all texts by a walk of the lexer; 0 when one is not read to
+// its end or gives an error.
+size_t WalkedTokens()
+{
+    size_t tokens = 0;
+    for (const std::string& text : Texts())
+    {
+        ShaderErrors errors;
+        Prismel::Lexer lexer(text.data(), text.size(), &errors);
+        Prismel::TokenValue value;
+        while (lexer.Next(value) != Prismel::kTokEnd)
+            ++tokens;
+        if (lexer.GetPosition() != text.size() || errors.HasErrors())
+            return 0;
+    }
+    return tokens;
 }
 
 void ShaderText_scan_parse(benchmark::State& state)
 {
     SetUpEngine();
     const std::vector<std::string>& texts = Texts();
-    size_t tokens = 0;
+    const size_t walked = WalkedTokens();
+    size_t differing = walked == 0 ? 1 : 0;
     for (auto _ : state)
+    {
+        size_t tokens = 0;
         for (const std::string& text : texts)
             tokens += Prismel::CountTokens(text.data(), text.size());
-    benchmark::DoNotOptimize(tokens);
+        benchmark::DoNotOptimize(tokens);
+        differing += tokens != walked ? 1 : 0;
+    }
+    if (differing != 0)
+        state.SkipWithError("a timed scan counted other tokens than the lexer's walk");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TotalSize()));
 }
 

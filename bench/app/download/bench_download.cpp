@@ -98,9 +98,14 @@ void ours(benchmark::State& state)
         manager->downLoadRequst(item);
         NSRunLoop::mainRunLoop()->run();
         state.PauseTiming();
-        if (!finished || !world.holdsBody(manager->downloadedFilePath(item)))
-            state.SkipWithError("the download did not finish with the served file");
+        const bool whole = finished && world.holdsBody(manager->downloadedFilePath(item));
         state.ResumeTiming();
+        // The benchmark library takes no error while the timing is paused.
+        if (!whole)
+        {
+            state.SkipWithError("the download did not finish with the served file");
+            break;
+        }
     }
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
@@ -116,9 +121,13 @@ void curl(benchmark::State& state)
         std::filesystem::remove(out);
         const bool fetched = std::system(command.c_str()) == 0;
         state.PauseTiming();
-        if (!fetched || !world.holdsBody(out))
-            state.SkipWithError("curl did not fetch the served file");
+        const bool whole = fetched && world.holdsBody(out);
         state.ResumeTiming();
+        if (!whole)
+        {
+            state.SkipWithError("curl did not fetch the served file");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }

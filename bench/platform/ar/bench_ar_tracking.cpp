@@ -5,7 +5,10 @@
 // homography, the corners and a planar PnP pose, with the kit's
 // parameters). Both track the same pre-rendered frames of the kit's
 // generated sequence; each side checks that its poses are the other's
-// (SkipWithError otherwise). The ratio is the direct pipeline's time over
+// (SkipWithError otherwise). At the end both sides must have tracked the
+// same frames, each frame's last poses the same on both sides and near the
+// pose the sequence was rendered from (within 5% of its depth and 10
+// degrees), or the run fails. The ratio is the direct pipeline's time over
 // the kit's; the target is at least 0.9. OpenCV runs single-threaded here
 // (see main).
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +65,7 @@ struct Setup
 {
     ar::PerspectiveSequence sequence{ar::makeTargetPicture()};
     std::vector<ar::Image> frames;
+    std::vector<int> frameNumbers; // each frame's in the sequence
     std::string folder;
     std::string dataSet;
     // The pose each side found in each frame.
@@ -71,9 +76,11 @@ struct Setup
         const ar::SequenceSettings& settings = sequence.settings();
         const int count = IsBenchSmokeRun() ? 4 : 30;
         for (int i = 0; i < count; ++i)
-            frames.push_back(
-                sequence.render(settings.firstVisibleFrame +
-                                i * (settings.lastVisibleFrame - settings.firstVisibleFrame) / (count - 1)));
+        {
+            frameNumbers.push_back(settings.firstVisibleFrame +
+                                   i * (settings.lastVisibleFrame - settings.firstVisibleFrame) / (count - 1));
+            frames.push_back(sequence.render(frameNumbers.back()));
+        }
         // The data set goes into a folder of its own under TMPDIR, removed at the end.
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velora-bench-ar-XXXXXX";
@@ -114,6 +121,19 @@ bool samePose(const ar::Pose& a, const ar::Pose& b)
         dot += double(a.rotation[i]) * b.rotation[i];
     // Float quaternions: a dot product within 1e-6 of 1 is within 0.2 degrees.
     return position < 1e-5 && std::fabs(dot) > 1 - 1e-6;
+}
+
+// Whether a pose is near the one the frame was rendered from: its position
+// within 5% of the target's depth, its rotation within 10 degrees.
+bool nearTruePose(const ar::Pose& pose, size_t frame)
+{
+    const ar::Pose truth = setup().sequence.truePose(setup().frameNumbers[frame]);
+    const ar::Vector3 p = pose.position, q = truth.position;
+    double dot = 0;
+    for (size_t i = 0; i < 4; ++i)
+        dot += double(pose.rotation[i]) * truth.rotation[i];
+    const double degrees = 2 * std::acos(std::min(1.0, std::fabs(dot))) * 180 / 3.14159265358979;
+    return std::hypot(p.x - q.x, p.y - q.y, p.z - q.z) < 0.05 * q.z && degrees < 10.0;
 }
 
 // Each side's poses against the other's, for the frames both tracked.
@@ -276,8 +296,20 @@ int main(int argc, char** argv)
     // cost of the kit's.
     cv::setNumThreads(0);
     const bool passed = RunBenchmarksInterleavedWithRatios(argc, argv);
-    const bool compared = !setup().poses[0].empty() && !setup().poses[1].empty();
-    std::printf("same work: %s (%zu and %zu frames tracked by each side)\n", compared ? "poses compared" : "NO",
-                setup().poses[0].size(), setup().poses[1].size());
+    // Both sides' last poses of the same frames, the same and true.
+    const auto& ours = setup().poses[0];
+    const auto& theirs = setup().poses[1];
+    bool compared = !ours.empty() && ours.size() == theirs.size() && agreesWithTheOtherSide(0);
+    int offTrue = 0;
+    for (const auto& [frame, pose] : ours)
+    {
+        compared = compared && theirs.count(frame) == 1;
+        offTrue += nearTruePose(pose, frame) ? 0 : 1;
+        if (theirs.count(frame) == 1)
+            offTrue += nearTruePose(theirs.at(frame), frame) ? 0 : 1;
+    }
+    compared = compared && offTrue == 0;
+    std::printf("same work: %s (%zu and %zu frames tracked by each side; %d poses off the rendered ones)\n",
+                compared ? "poses compared" : "NO", ours.size(), theirs.size(), offTrue);
     return compared && passed ? 0 : 1;
 }

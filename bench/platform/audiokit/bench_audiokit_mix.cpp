@@ -1,9 +1,18 @@
+// A minute of 32 looping voices of one tone mixed offline to 48 kHz stereo
+// floats in blocks of 1,024 frames: through the audio kit beside the peer's
+// loopback device, each voice placed and played alike on both sides. Each
+// side's timed mix keeps the energy of every block on each channel; both
+// totals must agree, and every block of each side must hold the energy the
+// voices give it (the tone's over the block's frames times the voices'
+// summed distance gains squared, worked from the tone and the voices'
+// places alone), or the run fails.
 // The loopback calls are declared only with the prototypes asked for.
 #define AL_ALEXT_PROTOTYPES 1
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +38,9 @@ constexpr size_t kFrames = static_cast<size_t>(kOutputRate) * kSeconds;
 std::vector<float> g_Tone;
 double g_OursEnergy = 0.0;
 double g_PeerEnergy = 0.0;
+// Each block's energy on the left and the right channel, of each side's
+// timed mix.
+std::vector<double> g_OursBlocks, g_PeerBlocks;
 size_t g_OursFrames = 0;
 size_t g_PeerFrames = 0;
 
@@ -52,12 +64,63 @@ void VoicePosition(int i, float out[3])
 // and precision.
 constexpr double kEnergyTolerance = 1e-3;
 
-double Energy(const float* samples, size_t count)
+// The energy of a block of interleaved stereo frames, its channels' kept
+// in blocks (left, then right).
+double Energy(const float* samples, size_t count, std::vector<double>& blocks)
 {
-    double sum = 0.0;
-    for (size_t i = 0; i < count; ++i)
-        sum += static_cast<double>(samples[i]) * samples[i];
-    return sum;
+    double left = 0.0, right = 0.0;
+    for (size_t i = 0; i + 1 < count; i += 2)
+    {
+        left += static_cast<double>(samples[i]) * samples[i];
+        right += static_cast<double>(samples[i + 1]) * samples[i + 1];
+    }
+    blocks.push_back(left);
+    blocks.push_back(right);
+    return left + right;
+}
+
+// The blocks both sides mix in the minute.
+constexpr size_t kBlocks = (kFrames + kBlock - 1) / kBlock;
+
+// What each channel of each block holds when every voice plays the tone
+// from its first sample at the gain its distance gives (the inverse law
+// from 1 unit) on both channels, as the kit's balance law plays a centred
+// voice and the peer's source gain makes up for its panning law: the tone's
+// energy over the block's frames times the voices' summed gain squared.
+std::vector<double> ExpectedBlocks()
+{
+    double gain = 0.0;
+    for (int i = 0; i < kVoices; ++i)
+    {
+        float p[3];
+        VoicePosition(i, p);
+        gain += 1.0 / kVoices / std::max(1.0f, p[2]);
+    }
+    std::vector<double> blocks;
+    for (size_t block = 0; block < kBlocks; ++block)
+    {
+        double tone = 0.0;
+        for (size_t frame = block * kBlock; frame < (block + 1) * kBlock; ++frame)
+        {
+            const double sample = g_Tone[frame % g_Tone.size()];
+            tone += sample * sample;
+        }
+        blocks.push_back(tone * gain * gain);
+        blocks.push_back(tone * gain * gain);
+    }
+    return blocks;
+}
+
+// The largest difference of a side's block energies from the expected ones,
+// as a share of the expected; 1 when the side has other blocks.
+double LargestBlockDifference(const std::vector<double>& blocks, const std::vector<double>& expected)
+{
+    if (blocks.size() != expected.size())
+        return 1.0;
+    double largest = 0.0;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        largest = std::max(largest, std::fabs(blocks[i] - expected[i]) / expected[i]);
+    return largest;
 }
 
 void Mix_Ours(benchmark::State& state)
@@ -94,14 +157,17 @@ void Mix_Ours(benchmark::State& state)
         }
         std::vector<float> block(static_cast<size_t>(kBlock) * 2);
         double energy = 0.0;
+        std::vector<double> blocks;
+        blocks.reserve(2 * kBlocks);
         state.ResumeTiming();
         for (size_t done = 0; done < kFrames; done += kBlock)
         {
             system->renderOffline(block.data(), kBlock);
-            energy += Energy(block.data(), block.size());
+            energy += Energy(block.data(), block.size(), blocks);
         }
         state.PauseTiming();
         g_OursEnergy = energy;
+        g_OursBlocks = std::move(blocks);
         g_OursFrames = kFrames;
         system->release();
         state.ResumeTiming();
@@ -228,14 +294,17 @@ void Mix_OpenAL(benchmark::State& state)
         PlayPeerVoices(buffer, sources, kVoices, 1.0f / kVoices / g_PeerCentreGain);
         std::vector<float> block(static_cast<size_t>(kBlock) * 2);
         double energy = 0.0;
+        std::vector<double> blocks;
+        blocks.reserve(2 * kBlocks);
         state.ResumeTiming();
         for (size_t done = 0; done < kFrames; done += kBlock)
         {
             alcRenderSamplesSOFT(device, block.data(), static_cast<ALCsizei>(kBlock));
-            energy += Energy(block.data(), block.size());
+            energy += Energy(block.data(), block.size(), blocks);
         }
         state.PauseTiming();
         g_PeerEnergy = energy;
+        g_PeerBlocks = std::move(blocks);
         g_PeerFrames = kFrames;
         alDeleteSources(kVoices, sources);
         alDeleteBuffers(1, &buffer);
@@ -255,12 +324,18 @@ int main(int argc, char** argv)
     g_PeerCentreGain = MeasurePeerCentreGain();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Both mixed every frame of the minute into the same signal.
+    // Both mixed every frame of the minute into the same signal, each block
+    // of each channel holding the energy the voices give it.
     const double ratio = g_PeerEnergy > 0.0 ? g_OursEnergy / g_PeerEnergy : 0.0;
+    const std::vector<double> expected = ExpectedBlocks();
+    const double oursOff = LargestBlockDifference(g_OursBlocks, expected);
+    const double peerOff = LargestBlockDifference(g_PeerBlocks, expected);
     const bool same = g_OursFrames == kFrames && g_PeerFrames == kFrames && g_OursEnergy > 0.0 &&
-                      std::fabs(ratio - 1.0) < kEnergyTolerance;
-    std::printf("same work: %s (%zu and %zu frames; output energy ours / peer %.5f; the peer's centre gain %.4f)\n",
-                same ? "yes" : "NO", g_OursFrames, g_PeerFrames, ratio, g_PeerCentreGain);
+                      std::fabs(ratio - 1.0) < kEnergyTolerance && oursOff < kEnergyTolerance &&
+                      peerOff < kEnergyTolerance;
+    std::printf("same work: %s (%zu and %zu frames; output energy ours / peer %.5f; the peer's centre gain %.4f; "
+                "blocks off the voices' energy by at most %.2g ours, %.2g peer)\n",
+                same ? "yes" : "NO", g_OursFrames, g_PeerFrames, ratio, g_PeerCentreGain, oursOff, peerOff);
     benchmark::Shutdown();
     return same && !reporter.Failed() ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 // beside the same 100,000 payloads as plain reliable ENet packets between
 // two ENet hosts. Both sides send in windows of 1,000 and service both ends
 // between windows; connecting is not timed. Both must deliver every payload
-// in order (the sums of the sequence numbers agree).
+// whole and in order: the sequence numbers one after another from 0, each
+// followed by the 1.5 sent with it (in network order through the kit's bit
+// stream, as memory holds it through ENet).
 //
 // The kit is a layer over ENet, so both sides make the same syscalls (about
 // 6,400 sendmsg and 6,700 recvmsg per 100,000 calls, perf stat) and ENet's
@@ -25,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -39,16 +42,32 @@ namespace
 constexpr int kCalls = 100000;
 constexpr int kWindow = 1000;
 
+// The bits of the number sent after each sequence number.
+const uint32_t kSentBits = std::bit_cast<uint32_t>(1.5f);
+
+uint32_t BigEndian(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
 struct Tally
 {
     int received = 0;
     uint64_t sum = 0;
     bool ordered = true;
-    void Take(const uint8_t* payload)
+    bool whole = true;
+    // The kit's bit stream sends numbers in network order; the ENet side
+    // sends the number as memory holds it.
+    void Take(const uint8_t* payload, bool networkOrder)
     {
-        uint32_t sequence =
-            uint32_t(payload[0]) << 24 | uint32_t(payload[1]) << 16 | uint32_t(payload[2]) << 8 | payload[3];
+        const uint32_t sequence = BigEndian(payload);
         ordered = ordered && sequence == uint32_t(received);
+        uint32_t sent = 0;
+        if (networkOrder)
+            sent = BigEndian(payload + 4);
+        else
+            std::memcpy(&sent, payload + 4, 4);
+        whole = whole && sent == kSentBits;
         sum += sequence;
         ++received;
     }
@@ -70,7 +89,7 @@ void Calls_Ours(benchmark::State& state)
                                              [&](netkit::RPCParameters& p)
                                              {
                                                  if (p.numberOfBitsOfData == 64)
-                                                     tally.Take(p.input);
+                                                     tally.Take(p.input, true);
                                              });
         netkit::SystemAddress target = server.GetInternalID();
         client.Connect("127.0.0.1", target.port, "", 0);
@@ -155,7 +174,7 @@ void Calls_ENet(benchmark::State& state)
                 if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 {
                     if (event.packet->dataLength == 8)
-                        tally.Take(event.packet->data);
+                        tally.Take(event.packet->data, false);
                     enet_packet_destroy(event.packet);
                 }
         }
@@ -189,9 +208,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const uint64_t expected = uint64_t(kCalls) * (kCalls - 1) / 2;
     const bool same = g_Ours.received == kCalls && g_Peer.received == kCalls && g_Ours.sum == expected &&
-                      g_Peer.sum == expected && g_Ours.ordered && g_Peer.ordered;
-    std::printf("same work: %s (%d and %d payloads delivered in order)\n", same ? "yes" : "NO", g_Ours.received,
-                g_Peer.received);
+                      g_Peer.sum == expected && g_Ours.ordered && g_Peer.ordered && g_Ours.whole && g_Peer.whole;
+    std::printf("same work: %s (%d and %d payloads delivered in order; whole: %s and %s)\n", same ? "yes" : "NO",
+                g_Ours.received, g_Peer.received, g_Ours.whole ? "yes" : "no", g_Peer.whole ? "yes" : "no");
     benchmark::Shutdown();
     return same && !reporter.Failed() ? 0 : 1;
 }

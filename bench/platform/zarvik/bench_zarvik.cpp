@@ -1,6 +1,10 @@
 // Allocating a million small managed objects (a collection after every
 // 64 MiB, as a steady script heap would see) beside plain GC_malloc of the
 // same sizes; an internal call through its cache cell beside a direct call.
+// Every allocation of either side must come back (ours with its class), the
+// last of each as large as the class's instances and ours with its fields
+// zero; both calls' results are replayed in a plain loop; or that case
+// fails.
 //
 // What an internal call costs, on one core: through a filled cell the wrapper
 // is a push of the register that keeps the argument for the cold first-call
@@ -61,6 +65,7 @@ void AllocOurs(benchmark::State& state)
     ZarvikClass* klass = BenchNodeClass();
     const size_t size = size_t(klass->instance_size);
     int64_t made = 0;
+    ZarvikObject* last = nullptr;
     for (auto _ : state)
     {
         size_t since = 0;
@@ -68,6 +73,7 @@ void AllocOurs(benchmark::State& state)
         {
             ZarvikObject* object = zarvik_object_new(klass);
             made += object != nullptr && object->klass == klass;
+            last = object;
             benchmark::DoNotOptimize(object);
             if ((since += size) >= kCollectEvery)
             {
@@ -78,6 +84,9 @@ void AllocOurs(benchmark::State& state)
     }
     if (made != int64_t(state.iterations()) * kObjects)
         state.SkipWithError("an allocation failed or came back without its class");
+    else if (const auto* node = static_cast<const BenchNode*>(last);
+             GC_size(last) < size || node->value != 0 || node->next != nullptr)
+        state.SkipWithError("an object came back smaller than its class or with fields set");
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
@@ -85,6 +94,7 @@ void AllocGCMalloc(benchmark::State& state)
 {
     const size_t size = size_t(BenchNodeClass()->instance_size);
     int64_t made = 0;
+    void* last = nullptr;
     for (auto _ : state)
     {
         size_t since = 0;
@@ -93,6 +103,7 @@ void AllocGCMalloc(benchmark::State& state)
             void* p = GC_MALLOC(size);
             if (p == nullptr)
                 break;
+            last = p;
             static_cast<ZarvikObject*>(p)->klass = nullptr;
             ++made;
             benchmark::DoNotOptimize(p);
@@ -105,6 +116,8 @@ void AllocGCMalloc(benchmark::State& state)
     }
     if (made != int64_t(state.iterations()) * kObjects)
         state.SkipWithError("an allocation failed or came back without its class");
+    else if (GC_size(last) < size)
+        state.SkipWithError("a block came back smaller than asked for");
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 

@@ -6,7 +6,11 @@
 // camera's standalone render, as Camera.Render). Both sides draw one frame
 // first: the read-backs must be the same pixels, with cubes in them, both
 // must have drawn every cube and left every material the same colour, or
-// there is no ratio.
+// there is no ratio. Before each side's last timed frame (outside the
+// timing) the materials go back to white, the target is filled with another
+// colour and the device's counts are cleared; after it, that frame must have
+// drawn every cube, left the other side's pixels of that check and every
+// material its colour, or that side fails.
 //
 // Where a frame's time goes, on two cores: the render is the same call on
 // both sides (and the camera now skips sorting a scene that did not
@@ -52,7 +56,9 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "bench/support/SamePixels.h"
 #include "bench/support/scenes/CubeGridScene.h"
 #include "scripts/engine/Camera.h"
@@ -159,7 +165,19 @@ public:
     {
         device_->GetFrameStats().ResetFrameStats();
         script ? ScriptFrame() : NativeFrame();
-        return device_->GetFrameStats().counters.drawCalls.calls;
+        return DrawCalls();
+    }
+
+    // Since the counts were last cleared.
+    int DrawCalls() { return device_->GetFrameStats().counters.drawCalls.calls; }
+
+    // White materials, a magenta target and no draws counted: what the next
+    // frame leaves is its own.
+    void SpoilFrame()
+    {
+        ResetColours();
+        SpoilColourSurface(*device_, colour_);
+        device_->GetFrameStats().ResetFrameStats();
     }
 
 private:
@@ -184,6 +202,10 @@ RenderingBenchScene* GetScene()
 }
 
 bool g_SameWork = false;
+// What the check before timing read back: the pixels of the script's frame,
+// of the native one, and the materials' colours both left.
+std::vector<uint8_t> g_ScriptPixels, g_NativePixels;
+std::vector<Vector4f> g_Colours;
 
 void Frames(benchmark::State& state, bool script)
 {
@@ -193,9 +215,19 @@ void Frames(benchmark::State& state, bool script)
         return;
     }
     RenderingBenchScene& scene = *GetScene();
-    for (auto _ : state)
-        script ? scene.ScriptFrame() : scene.NativeFrame();
+    RunSpoilingBeforeLast(
+        state, [&] { script ? scene.ScriptFrame() : scene.NativeFrame(); }, [&] { scene.SpoilFrame(); });
     state.SetItemsProcessed(state.iterations() * kRenderers);
+    const int calls = scene.DrawCalls();
+    const bool samePixels = SamePixelsLit(scene.Pixels(), script ? g_NativePixels : g_ScriptPixels,
+                                          script ? "by the script's last timed frame" : "by the last native frame",
+                                          script ? "by native calls" : "by the script");
+    if (calls != kRenderers || !samePixels || scene.Colours() != g_Colours)
+    {
+        std::printf("the last timed frame: %d draw calls, %s colours\n", calls,
+                    scene.Colours() == g_Colours ? "the same" : "other");
+        state.SkipWithError("the last timed frame differs from the other side's");
+    }
 }
 
 BENCHMARK_CAPTURE(Frames, ours, true)->Name("ScriptFrame/ours")->Unit(benchmark::kMillisecond);
@@ -226,6 +258,9 @@ int main(int argc, char** argv)
     const int scriptCalls = scene.DrawCallsOf(true);
     g_SameWork = SamePixelsLit(script, native, "by the script", "by native calls") && sameColours &&
                  nativeCalls == kRenderers && scriptCalls == kRenderers;
+    g_ScriptPixels = script;
+    g_NativePixels = native;
+    g_Colours = colours;
     std::printf("draw calls: native %d, script %d; same colours: %s\n", nativeCalls, scriptCalls,
                 sameColours ? "yes" : "no");
     RatioReporter reporter;

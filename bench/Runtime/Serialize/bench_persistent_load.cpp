@@ -1,4 +1,5 @@
-// Loading a whole serialized file of 10,000 small objects through the
+// Loading a whole serialized file of small objects (10,000 and 100,000,
+// so that a cost growing faster than the file shows) through the
 // persistent manager (open, read the tables, produce each object by class,
 // stream-read it, register and awake the group) beside the floor of any
 // loader of those bytes: pread of the file and a memcpy of each object's
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,6 @@
 
 namespace
 {
-constexpr int kObjectCount = 10000;
 constexpr int kClassBenchObject = 262;
 
 // A small asset: a name, a transform and a few flags.
@@ -90,31 +92,36 @@ void EnterBenchClasses()
     RegisterClassCallbacks(kClassBenchObject, &RegisterBenchClasses, nullptr, nullptr, nullptr);
 }
 
+void StartEngine()
+{
+    Thread::SetMainThreadID();
+    GetMemoryManager().ThreadInitialize();
+    RegisterSafeReadConversions();
+    ObjectModelStartupHooks hooks;
+    hooks.registerClassList = &RegisterAllClasses;
+    hooks.registerClasses = &EnterBenchClasses;
+    InitializeObjectModel(hooks);
+    CreateFileSystem();
+    AsyncReadManager::Initialize();
+}
+
+// One file of a given number of objects.
 struct Environment
 {
     // Removed with the environment at exit.
     TemporaryFolder temporary{"kovex_bench"};
+    int count;
     std::string folder;
     std::string path;
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // each object's data
 
-    Environment()
+    explicit Environment(int objectCount) : count(objectCount)
     {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RegisterSafeReadConversions();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &EnterBenchClasses;
-        InitializeObjectModel(hooks);
-        CreateFileSystem();
-        AsyncReadManager::Initialize();
-
         folder = temporary.path();
         path = folder + "/sharedassets0.assets";
         SerializedFileWriter writer;
         BenchObject* object = static_cast<BenchObject*>(ProduceBenchObject(MemLabel::BaseObject, kCreateObjectDefault));
-        for (int i = 1; i <= kObjectCount; ++i)
+        for (int i = 1; i <= count; ++i)
         {
             object->SetName(("object " + std::to_string(i)).c_str());
             object->m_Position = Vector3f(float(i), 1, 2);
@@ -133,29 +140,33 @@ struct Environment
     }
 };
 
-Environment& GetEnvironment()
+Environment& GetEnvironment(int count)
 {
-    static Environment environment;
-    return environment;
+    static const bool started = (StartEngine(), true);
+    (void)started;
+    static std::map<int, std::unique_ptr<Environment>> environments;
+    std::unique_ptr<Environment>& environment = environments[count];
+    if (environment == nullptr)
+        environment = std::make_unique<Environment>(count);
+    return *environment;
 }
 
-void SetObjectRate(benchmark::State& state)
+void SetObjectRate(benchmark::State& state, int count)
 {
-    state.counters["objects/s"] =
-        benchmark::Counter(double(kObjectCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["objects/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Whether the loaded objects are those written, each once: object i named
 // "object i" with its position (i, 1, 2), layer i and flag set for odd i.
-bool LoadedAsWritten(const dynamic_array<Object*>& loaded)
+bool LoadedAsWritten(const dynamic_array<Object*>& loaded, int count)
 {
-    std::vector<bool> seen(kObjectCount + 1, false);
+    std::vector<bool> seen(size_t(count) + 1, false);
     for (Object* object : loaded)
     {
         const auto* read = dynamic_cast<const BenchObject*>(object);
         const char* name = read != nullptr ? read->GetName() : "";
         const int i = std::strncmp(name, "object ", 7) == 0 ? std::atoi(name + 7) : 0;
-        if (i < 1 || i > kObjectCount || seen[size_t(i)] || name != "object " + std::to_string(i))
+        if (i < 1 || i > count || seen[size_t(i)] || name != "object " + std::to_string(i))
             return false;
         seen[size_t(i)] = true;
         const Quaternionf identity;
@@ -164,12 +175,12 @@ bool LoadedAsWritten(const dynamic_array<Object*>& loaded)
             read->m_Scale != 1 || read->m_Layer != uint8_t(i) || read->m_Enabled != ((i & 1) != 0))
             return false;
     }
-    return loaded.size() == size_t(kObjectCount);
+    return loaded.size() == size_t(count);
 }
 
 void LoadWholeFile(benchmark::State& state)
 {
-    Environment& environment = GetEnvironment();
+    Environment& environment = GetEnvironment(int(state.range(0)));
     for (auto _ : state)
     {
         InitPersistentManager();
@@ -178,10 +189,10 @@ void LoadWholeFile(benchmark::State& state)
         dynamic_array<Object*> loaded(MemLabel::TempAlloc);
         Object::FindObjectsOfType(kClassBenchObject, loaded);
         // The benchmark library takes no error while the timing is paused.
-        const char* error = !read                                   ? "the file did not load"
-                            : loaded.size() != size_t(kObjectCount) ? "not every object loaded"
-                            : !LoadedAsWritten(loaded)              ? "a loaded object is not as it was written"
-                                                                    : nullptr;
+        const char* error = !read                                         ? "the file did not load"
+                            : loaded.size() != size_t(environment.count)  ? "not every object loaded"
+                            : !LoadedAsWritten(loaded, environment.count) ? "a loaded object is not as it was written"
+                                                                          : nullptr;
         for (Object* object : loaded)
             DestroySingleObject(object);
         CleanupPersistentManager();
@@ -192,7 +203,7 @@ void LoadWholeFile(benchmark::State& state)
             break;
         }
     }
-    SetObjectRate(state);
+    SetObjectRate(state, environment.count);
 }
 
 struct RawObject
@@ -202,9 +213,9 @@ struct RawObject
 
 void PreadAndCopy(benchmark::State& state)
 {
-    Environment& environment = GetEnvironment();
+    Environment& environment = GetEnvironment(int(state.range(0)));
     std::vector<uint8_t> buffer;
-    std::vector<RawObject> objects(kObjectCount);
+    std::vector<RawObject> objects(size_t(environment.count));
     for (auto _ : state)
     {
         const int fd = ::open(environment.path.c_str(), O_RDONLY);
@@ -221,7 +232,7 @@ void PreadAndCopy(benchmark::State& state)
         benchmark::DoNotOptimize(objects.data());
         benchmark::ClobberMemory();
     }
-    SetObjectRate(state);
+    SetObjectRate(state, environment.count);
     std::ifstream in(environment.path, std::ios::binary);
     const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const bool wholeFile = buffer == file;
@@ -240,7 +251,7 @@ void PreadAndCopy(benchmark::State& state)
 }
 }
 
-BENCHMARK(LoadWholeFile)->Name("Load/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(PreadAndCopy)->Name("Load/pread_memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWholeFile)->Name("Load/ours")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreadAndCopy)->Name("Load/pread_memcpy")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCH_MAIN_WITH_RATIOS()

@@ -1,8 +1,8 @@
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectScripting.h"
-#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptBehaviourRules.h"
@@ -97,15 +97,9 @@ public:
         const int32_t scriptID = behaviour != nullptr ? behaviour->GetScriptPPtr().GetInstanceID() : 0;
         if (scriptID == 0)
             return "";
-        // Looked up, never dereferenced: a dereference here would load
-        // while loading.
-        LockObjectCreation();
-        Object* found = FindInstanceIDInMap(scriptID);
-        UnlockObjectCreation();
-        if (found == nullptr)
-            if (PersistentObjectProvider* provider = GetPersistentObjectProvider())
-                found = provider->FindThreadedObject(scriptID);
-        const MonoScript* script = dynamic_cast<const MonoScript*>(found);
+        // Looked up in memory or among the objects being loaded, never
+        // dereferenced: a dereference here would load while loading.
+        const MonoScript* script = dynamic_cast<const MonoScript*>(InstanceIDToObject(scriptID, true));
         return script != nullptr ? script->GetScriptFullClassName() : "";
     }
 

@@ -99,9 +99,7 @@ void KovexViewControllerBase::viewWillTransitionToSizeWithTransitionCoordinator(
     if (!iosVersionAtLeast80)
         return UIViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
     const int from = ClampOrientation(static_cast<int>(interfaceOrientation()));
-    // No coordinator: no turn.
-    const CGAffineTransform turn = coordinator ? coordinator->targetTransform() : CGAffineTransform{0, 0, 0, 0, 0, 0};
-    const int to = ClampOrientation(OrientationAfterTransform(from, turn));
+    const int to = ClampOrientation(OrientationAfterTransition(from, coordinator.get()));
     if ((supportedInterfaceOrientations() & (1ul << to)) == 0)
         return;
     UIView::setAnimationsEnabled(KovexUseOSAutorotation());

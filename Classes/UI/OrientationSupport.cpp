@@ -3,6 +3,7 @@
 #include "Classes/KovexStartup.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIViewControllerTransitionCoordinator.h"
 
 #include <cassert>
 #include <cmath>
@@ -47,6 +48,12 @@ int OrientationAfterTransform(int orientation, CGAffineTransform transform)
     static const int kBackQuarter[4] = {4, 3, 1, 2};
     const int* table = angle == 90 ? kQuarter : angle == -90 ? kBackQuarter : kHalfTurn;
     return table[orientation - 1];
+}
+
+int OrientationAfterTransition(int orientation, const UIViewControllerTransitionCoordinator* coordinator)
+{
+    return coordinator != nullptr ? OrientationAfterTransform(orientation, coordinator->targetTransform())
+                                  : orientation;
 }
 
 int ClampOrientation(int orientation)

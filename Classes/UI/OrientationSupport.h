@@ -9,12 +9,16 @@
 
 class UIView;
 class UIViewController;
+class UIViewControllerTransitionCoordinator;
 
 CGAffineTransform TransformForOrientation(int orientation);
 CGAffineTransform TransformBetweenOrientations(int from, int to);
 // The orientation reached by turning the given one by the transform's angle
 // (a multiple of a quarter turn).
 int OrientationAfterTransform(int orientation, CGAffineTransform transform);
+// The orientation a transition turns the given one to; none (no
+// coordinator) leaves it.
+int OrientationAfterTransition(int orientation, const UIViewControllerTransitionCoordinator* coordinator);
 // 0..4 kept, anything else portrait.
 int ClampOrientation(int orientation);
 int ViewControllerOrientation(const UIViewController& controller);

@@ -239,9 +239,7 @@ void SplashScreenController::viewWillTransitionToSizeWithTransitionCoordinator(
 {
     if (iosVersionAtLeast80)
     {
-        const CGAffineTransform turn =
-            coordinator ? coordinator->targetTransform() : CGAffineTransform{0, 0, 0, 0, 0, 0};
-        const int orientation = OrientationAfterTransform(ViewControllerOrientation(*this), turn);
+        const int orientation = OrientationAfterTransition(ViewControllerOrientation(*this), coordinator.get());
         if (s_Flags.orientationSpecific && s_Splash)
             s_Splash->updateOrientation(orientation);
         if (coordinator)

@@ -153,7 +153,6 @@ void CreatePhysicsWorld()
         return;
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
     g_PhysicsWorld->scene = physicskit::CreateScene(*g_KitPhysics, MakeSceneDesc(false));
-    g_PhysicsWorld->scene->SetGravity({0.0f, -9.81f, 0.0f});
     MakeDefaultMaterial(*g_KitPhysics);
     g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(*g_PhysicsWorld->scene);
     CreateVehicleSupport(*g_PhysicsWorld);

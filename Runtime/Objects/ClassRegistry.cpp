@@ -164,19 +164,30 @@ void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallb
     entry = ClassCallbacks{registerClass, initialize, postInitialize, cleanup};
 }
 
-void SetClassLifecycleCallbacks(int classID, ClassCallback initialize, ClassCallback cleanup)
+namespace
+{
+// The entry of a class already in the list; null for any other.
+ClassCallbacks* RegisteredCallbacksOf(int classID)
 {
     if (g_ClassCallbacks == nullptr || classID < 0 || static_cast<size_t>(classID) >= g_ClassCallbacks->size())
-        return;
-    (*g_ClassCallbacks)[classID].initialize = initialize;
-    (*g_ClassCallbacks)[classID].cleanup = cleanup;
+        return nullptr;
+    return &(*g_ClassCallbacks)[classID];
+}
+} // namespace
+
+void SetClassLifecycleCallbacks(int classID, ClassCallback initialize, ClassCallback cleanup)
+{
+    if (ClassCallbacks* entry = RegisteredCallbacksOf(classID))
+    {
+        entry->initialize = initialize;
+        entry->cleanup = cleanup;
+    }
 }
 
 void SetClassPostInitializeCallback(int classID, ClassCallback postInitialize)
 {
-    if (g_ClassCallbacks == nullptr || classID < 0 || static_cast<size_t>(classID) >= g_ClassCallbacks->size())
-        return;
-    (*g_ClassCallbacks)[classID].postInitialize = postInitialize;
+    if (ClassCallbacks* entry = RegisteredCallbacksOf(classID))
+        entry->postInitialize = postInitialize;
 }
 
 void Object::InitializeAllClasses()

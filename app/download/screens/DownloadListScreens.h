@@ -4,8 +4,9 @@
 // and progress, paused and restarted by a tap or all at once, and the
 // finished ones (DownLoadVC), played one by one or all together in the VR
 // player. Both delete rows by a swipe, by choosing them in the edit mode,
-// or all at once; an unfinished download goes with its temporary file, a
-// finished one with its file.
+// or all at once; an unfinished download leaves its temporary file, which a
+// later download of the same video resumes from, a finished one goes with
+// its file.
 #pragma once
 
 #include "app/download/DownloadManager.h"
@@ -101,7 +102,7 @@ protected:
 
 private:
     void setReloadingBlock();
-    // Cancels it, drops its temporary file and its entry of "download".
+    // Cancels it and drops its entry of "download"; its temporary file stays.
     void forgetItem(const std::shared_ptr<DownloadModel>& item);
     std::shared_ptr<DownloadTableCell> cellAtRow(long row);
 

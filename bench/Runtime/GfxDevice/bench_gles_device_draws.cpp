@@ -5,8 +5,9 @@
 // Both sides draw the quads with culling off; before anything is timed each
 // side renders one frame and the two read-backs must be the same pixels,
 // with quads lit, or the program stops without a ratio. After its timed
-// frames each side reads back again: the last timed frame must hold those
-// same pixels, or the run fails.
+// frames each side reads back again: the last timed frame, drawn over a
+// target filled with another colour first, must hold those same pixels, or
+// the run fails.
 //
 // Where a frame's time goes, on two cores: both sides send the driver the
 // same calls, one glUniformMatrix4fv, one glUniform4fv and one
@@ -29,8 +30,10 @@
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/SamePixels.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "platform/gles/EAGLContext.h"
 
@@ -113,6 +116,7 @@ public:
         device_->EndFrame();
         device_->FinishRendering();
     }
+    void SpoilFrame() { SpoilColourSurface(*device_, colour_); }
     std::vector<uint8_t> Pixels()
     {
         std::vector<uint8_t> pixels(kSize * kSize * 4);
@@ -220,6 +224,14 @@ public:
         }
         glFinish();
     }
+    // The target filled with magenta, which the frame does not draw.
+    void SpoilFrame()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
     std::vector<uint8_t> Pixels()
     {
         std::vector<uint8_t> pixels(kSize * kSize * 4);
@@ -254,7 +266,8 @@ private:
 // The pixels both sides drew before timing.
 std::vector<uint8_t> g_Reference;
 
-// Frames of one side, made once; the last one read back after timing.
+// Frames of one side, made once; the last one, drawn over a target filled
+// with another colour first (outside the timing), read back after timing.
 template <typename Scene>
 void Frames(benchmark::State& state)
 {
@@ -264,8 +277,8 @@ void Frames(benchmark::State& state)
         state.SkipWithError("no ES 3 context");
         return;
     }
-    for (auto _ : state)
-        scene.Frame();
+    RunSpoilingBeforeLast(
+        state, [&] { scene.Frame(); }, [&] { scene.SpoilFrame(); });
     if (!SamePixelsLit(scene.Pixels(), g_Reference, Scene::kSide, "the frame drawn before timing"))
         state.SkipWithError("the last timed frame holds other pixels");
     state.SetItemsProcessed(state.iterations() * kDraws);

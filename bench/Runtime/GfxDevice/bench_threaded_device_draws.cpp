@@ -14,7 +14,8 @@
 // Before anything is timed both sides render one frame and the read-backs
 // must be the same pixels, with quads lit, or the program stops without a
 // ratio. After its timed frames each side reads back again: the last timed
-// frame must hold those same pixels, or the run fails.
+// frame, drawn over a target filled with another colour first, must hold
+// those same pixels, or the run fails.
 //
 // What bounds the ratio: the frame is nothing but device calls. The main
 // thread records it in about 0.5 ms; the render thread then makes the same
@@ -35,8 +36,10 @@
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/SamePixels.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 #include <chrono>
@@ -176,6 +179,7 @@ public:
         return pixels;
     }
     void Finish() { device_->FinishRendering(); }
+    void SpoilFrame() { SpoilColourSurface(*device_, colour_); }
     ~Scene()
     {
         if (device_ != nullptr)
@@ -228,7 +232,8 @@ private:
 std::vector<uint8_t> g_Reference;
 
 // Frames of one side, made once; each timed until its rendering finished,
-// the last one read back after timing.
+// the last one, drawn over a target filled with another colour first
+// (outside the timing), read back after timing.
 void Frames(benchmark::State& state, bool threaded)
 {
     Scene scene(threaded);
@@ -240,12 +245,15 @@ void Frames(benchmark::State& state, bool threaded)
     double mainThread = 0;
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    for (auto _ : state)
-    {
-        const Scene::FrameTimes times = scene.Frame();
-        mainThread += times.untilEndFrame;
-        state.SetIterationTime(times.untilFinished);
-    }
+    RunSpoilingBeforeLast(
+        state,
+        [&]
+        {
+            const Scene::FrameTimes times = scene.Frame();
+            mainThread += times.untilEndFrame;
+            state.SetIterationTime(times.untilFinished);
+        },
+        [&] { scene.SpoilFrame(); });
     getrusage(RUSAGE_SELF, &after);
     scene.Finish();
     if (!SamePixelsLit(scene.Pixels(), g_Reference,

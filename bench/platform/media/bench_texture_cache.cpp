@@ -2,7 +2,9 @@
 // (made, released and flushed each frame, as the video sampling does)
 // beside a plain glTexSubImage2D into one texture. Both finish the GL work
 // of each frame. After timing, the texture each side uploaded last is read
-// back and must hold the frame's pixels; a difference fails the run.
+// back and must hold the frame's pixels (the plain side's one texture
+// zeroed, untimed, before its last upload); a difference fails the run.
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/media/gles/CVOpenGLESTextureCache.h"
 
@@ -106,11 +108,20 @@ void plain(benchmark::State& state)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
-    for (auto _ : state)
-    {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, s.frame->data());
-        glFinish();
-    }
+    // The one texture keeps the last upload: before the last, it is zeroed.
+    const std::vector<std::uint8_t> zeros(std::size_t(kWidth) * kHeight * 4, 0);
+    RunSpoilingBeforeLast(
+        state,
+        [&]
+        {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, s.frame->data());
+            glFinish();
+        },
+        [&]
+        {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, zeros.data());
+            glFinish();
+        });
     glBindTexture(GL_TEXTURE_2D, 0);
     checkHoldsTheFrame(state, texture, "glTexSubImage2D");
     glDeleteTextures(1, &texture);

@@ -68,11 +68,6 @@ void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRendering
     FillGeometry(data, rendering, ready, out);
 }
 
-DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
-{
-    return SubMeshDrawRange(sub, false);
-}
-
 DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
 {
     DrawBuffersRange range;

@@ -35,9 +35,7 @@ void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 // The device range of a sub-mesh. Without tessellation quads take their
 // triangle-list form, which the device can draw; under a hull or domain
 // program quads stay patches and strips take their triangle-list form.
-DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation);
-// The range without tessellation.
-DrawBuffersRange SubMeshDrawRange(const SubMesh& sub);
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation = false);
 // One sub-mesh (clamped to the last) with every stream of the mesh and the
 // device's constant streams for the channels it lacks.
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);

@@ -85,11 +85,6 @@ DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
     return range;
 }
 
-void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
-{
-    DrawMeshRaw(channels, mesh, subMeshIndex, nullptr);
-}
-
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams)
 {
     if (!IsGfxDevice())

@@ -114,13 +114,8 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
                  int subMeshIndex)
 {
-    const int count = subMeshIndex == -1 ? std::max(mesh.GetSubMeshCount(), 1) : 1;
-    DrawUnderMatrix(matrix, transformType,
-                    [&]
-                    {
-                        for (int i = 0; i < count; ++i)
-                            DrawMeshRaw(channels, mesh, subMeshIndex == -1 ? i : subMeshIndex);
-                    });
+    DrawSubMeshesUnderMatrix(matrix, transformType, mesh.GetSubMeshCount(), subMeshIndex,
+                             [&](int index) { DrawMeshRaw(channels, mesh, index); });
 }
 
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)

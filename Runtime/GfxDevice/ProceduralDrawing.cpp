@@ -51,7 +51,8 @@ void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, 
     DrawBatchMeshRaw(GetGfxDevice(), channels, mesh, subMeshIndex);
 }
 
-void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const std::function<void()>& draw)
+void DrawSubMeshesUnderMatrix(const Matrix4x4f& matrix, int transformType, int subMeshCount, int subMeshIndex,
+                              const std::function<void(int)>& drawSubMesh)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
@@ -60,7 +61,11 @@ void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const std::fun
     if (GetCurrentCameraView(cameraView))
         device.SetViewMatrix(cameraView);
     device.SetWorldMatrixAndType(matrix, transformType);
-    draw();
+    if (subMeshIndex != -1)
+        drawSubMesh(subMeshIndex);
+    else
+        for (int i = 0; i < std::max(subMeshCount, 1); ++i)
+            drawSubMesh(i);
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
 }
@@ -69,13 +74,8 @@ void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, 
                      int transformType, int subMeshIndex)
 {
     GfxDevice& device = GetGfxDevice();
-    const int count = subMeshIndex == -1 ? std::max(mesh.subMeshCount, 1) : 1;
-    DrawUnderMatrix(matrix, transformType,
-                    [&]
-                    {
-                        for (int i = 0; i < count; ++i)
-                            DrawBatchMeshRaw(device, channels, mesh, subMeshIndex == -1 ? i : subMeshIndex);
-                    });
+    DrawSubMeshesUnderMatrix(matrix, transformType, mesh.subMeshCount, subMeshIndex,
+                             [&](int index) { DrawBatchMeshRaw(device, channels, mesh, index); });
 }
 
 bool DrawsCPUGeometryThroughDynamicVBO(const GfxDevice& device)

@@ -17,11 +17,14 @@ class GfxDevice;
 // One sub-mesh (clamped to the last); nothing without a vertex buffer or
 // for an empty range.
 void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex);
-// Runs draw with the matrix as world matrix and, when there is a current
-// camera (CameraViewHooks), its world-to-camera matrix as view matrix; the
-// view and world matrices are restored afterwards.
-void DrawUnderMatrix(const Matrix4x4f& matrix, int transformType, const std::function<void()>& draw);
-// Under a matrix, every sub-mesh for -1 (DrawUnderMatrix).
+// Runs drawSubMesh for each sub-mesh of a mesh of subMeshCount (at least
+// one) for -1, else for the one index, with the matrix as world matrix and,
+// when there is a current camera (CameraViewHooks), its world-to-camera
+// matrix as view matrix; the view and world matrices are restored
+// afterwards.
+void DrawSubMeshesUnderMatrix(const Matrix4x4f& matrix, int transformType, int subMeshCount, int subMeshIndex,
+                              const std::function<void(int)>& drawSubMesh);
+// Under a matrix, every sub-mesh for -1 (DrawSubMeshesUnderMatrix).
 void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
                      int transformType, int subMeshIndex);
 // The renderers (0 and 18) that draw CPU-only mesh data through the

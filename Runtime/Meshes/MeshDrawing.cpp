@@ -68,11 +68,6 @@ void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRendering
     FillGeometry(data, rendering, ready, out);
 }
 
-DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
-{
-    return SubMeshDrawRange(sub, false);
-}
-
 DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
 {
     DrawBuffersRange range;
@@ -88,11 +83,6 @@ DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation)
         range.indexCount = sub.triangleIndexCount;
     }
     return range;
-}
-
-void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
-{
-    DrawMeshRaw(channels, mesh, subMeshIndex, nullptr);
 }
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams)
@@ -124,13 +114,8 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
                  int subMeshIndex)
 {
-    const int count = subMeshIndex == -1 ? std::max(mesh.GetSubMeshCount(), 1) : 1;
-    DrawUnderMatrix(matrix, transformType,
-                    [&]
-                    {
-                        for (int i = 0; i < count; ++i)
-                            DrawMeshRaw(channels, mesh, subMeshIndex == -1 ? i : subMeshIndex);
-                    });
+    DrawSubMeshesUnderMatrix(matrix, transformType, mesh.GetSubMeshCount(), subMeshIndex,
+                             [&](int index) { DrawMeshRaw(channels, mesh, index); });
 }
 
 void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)

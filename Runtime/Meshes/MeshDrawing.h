@@ -35,16 +35,13 @@ void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 // The device range of a sub-mesh. Without tessellation quads take their
 // triangle-list form, which the device can draw; under a hull or domain
 // program quads stay patches and strips take their triangle-list form.
-DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation);
-// The range without tessellation.
-DrawBuffersRange SubMeshDrawRange(const SubMesh& sub);
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub, bool tessellation = false);
 // One sub-mesh (clamped to the last) with every stream of the mesh and the
-// device's constant streams for the channels it lacks.
-void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
-// The same with the vertex streams of a second mesh added to the mesh's;
-// a second mesh of fewer vertices than the mesh (the draw would read past
-// its buffers) or without buffers is left out.
-void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams);
+// device's constant streams for the channels it lacks, and the vertex
+// streams of a second mesh when one is given; a second mesh of fewer
+// vertices than the mesh (the draw would read past its buffers) or without
+// buffers is left out.
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams = nullptr);
 // Under a matrix, every sub-mesh for -1, seen through the current camera's
 // view when there is one; the view and world matrices are restored
 // afterwards.

@@ -115,7 +115,18 @@ struct Scene::Impl : KitRecord {
         Filter& filter;
     };
 
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's default pools, 4,096 manifolds and as many pair algorithms
+    // (4.4 MB), are written whole when the scene is made: half of the
+    // engine's start-up without graphics. A scene that outgrows these small
+    // ones takes each further manifold or algorithm from the heap and steps
+    // the same.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 128;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

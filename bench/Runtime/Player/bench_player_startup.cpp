@@ -15,6 +15,24 @@
 // manager is shut down and its heaps are not made again, so a second start in
 // one process would run on the fallback heap. The child times its own work
 // and sends the figures back; the peer is timed the same way.
+//
+// Where it stands, pinned to one core of a machine loaded by other builds
+// (medians of three runs of 3 x 5 cold starts): ours 17.6 ms against 0.87 ms
+// for reading the files, 0.049x; 20.2 ms and 0.043x while the physics scene
+// still wrote its library's default contact pools (4.4 MB) as it was made. Per
+// step: runtime 1.5 ms, without graphics 3.1 ms (5.0 to 5.5 before),
+// graphics 0.9 ms, first level 11.9 ms. A profile of the timed steps puts
+// 56% on the loading thread reading the level (the persistent manager's
+// per-object path: pending entries, references resolved through the
+// instance-ID map, 10,000 objects made in fresh memory), 10% in the scene's
+// integration on the main thread (registration, awake, "OnLevelWasLoaded"
+// sent to 5,000 game objects), 6% in making the instance-ID map (131,072
+// buckets, 2 MB written, which the level's spread-out IDs would touch anyway)
+// and 5% in the memory manager's set-up of each thread (the main thread's
+// allocators, each new thread's temporary one); a third of all the samples
+// are page faults. Reading the level alone (about 10 ms) is eleven
+// times the whole floor, so 0.8 of it is out of reach while each object
+// costs its own entries, lookups and fresh pages.
 
 #include <sys/wait.h>
 #include <unistd.h>

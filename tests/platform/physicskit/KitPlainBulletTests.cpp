@@ -1,7 +1,8 @@
 // Plain scenes stepped through the kit beside the same scenes built in a
 // plain Bullet world with the same values: a box resting on a plane, a
-// stack of ten boxes, a box on a triangle mesh and a sphere rolling down a
-// slope. Where the kit adds nothing of its own the poses agree to the bit.
+// stack of ten boxes, a box on a triangle mesh, a sphere rolling down a
+// slope and a block of boxes with more touching pairs than the kit's pools
+// hold. Where the kit adds nothing of its own the poses agree to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,6 +142,16 @@ std::vector<PlainCase> PlainCases(TriangleMesh* ground) {
         {"sphere on slope",
          {{Geometry::Box({20, 0.5f, 4}), At(0, 0, 0, slope), false}, {Geometry::Sphere(0.5f), At(0, 1.2f, 0)}},
          100});
+    // A block of 4 x 4 x 3 boxes packed 2 cm apart on a plane, for 2 s: its
+    // 374 pairs of touching bounds outnumber the scene's manifold and pair
+    // algorithm pools, so most of them are taken from the heap, where the
+    // plain world's larger default pools hold them all.
+    PlainCase block{"block of 48 boxes", {{Geometry::Plane(), At(0, 0, 0, kUpPlane), false}}, 100};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int z = 0; z < 4; ++z)
+                block.bodies.push_back({box, At(1.02f * float(x), 0.51f + 1.02f * float(y), 1.02f * float(z))});
+    cases.push_back(block);
     return cases;
 }
 

@@ -2,18 +2,19 @@
 // light, through the camera's whole path on llvmpipe into a 320x320 target:
 // with the light's hard shadows (4 cascades in a 2048 map) beside the same
 // frame with its shadows off. Before timing, both sides draw once: the
-// shadowed frame must have prepared one shadow map and drawn casters into
-// it besides the cubes both frames draw. Each side then draws one more
-// frame just before its timed ones, read back: its last timed frame must
-// hold the same pixels, every timed frame must have made the draw calls of
-// that side's frame before timing, and the shadowed side must have prepared
-// one shadow map a frame (the other none), or the run fails. (The pixels of
-// the frame without shadows depend on what ran before it: the test shader
-// samples the shadow map unconditionally, and with shadows off the last map
-// drawn stays bound; in the first frame of the run none is, and every lit
-// pixel of its cubes comes out other than in the later frames.) The ratio
-// line pairs "ours" (shadows off) with "withshadows": it reads as frame
-// time with shadows over frame time without.
+// shadowed frame must have prepared one shadow map and drawn casters into it
+// besides the cubes both frames draw. Each side then draws one more frame
+// just before its timed ones, read back: its last timed frame, drawn over a
+// target filled with another colour first, must hold the same pixels, every
+// timed frame must have made the draw calls of that side's frame before
+// timing, and the shadowed side must have prepared one shadow map a frame
+// (the other none), or the run fails. (The pixels of the frame without
+// shadows depend on what ran before it: the test shader samples the shadow
+// map unconditionally, and with shadows off the last map drawn stays bound;
+// in the first frame of the run none is, and every lit pixel of its cubes
+// comes out other than in the later frames.) The ratio line pairs "ours"
+// (shadows off) with "withshadows": it reads as frame time with shadows over
+// frame time without.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,7 +42,9 @@
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/SamePixels.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "bench/support/scenes/SceneBenchStartup.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -204,6 +207,8 @@ public:
         device_->FinishRendering();
     }
 
+    void SpoilFrame() { SpoilColourSurface(*device_, colour_); }
+
     void ResetDrawCalls() { device_->GetFrameStats().ResetFrameStats(); }
     // The draw calls made since the last reset.
     int64_t DrawCallsSinceReset() { return device_->GetFrameStats().counters.drawCalls.calls; }
@@ -259,8 +264,8 @@ void Frames(benchmark::State& state, bool shadows)
     const std::vector<uint8_t> before = scene.Pixels();
     scene.ResetDrawCalls();
     const uint64_t maps = GetPreparedShadowMapCount();
-    for (auto _ : state)
-        scene.Frame();
+    RunSpoilingBeforeLast(
+        state, [&] { scene.Frame(); }, [&] { scene.SpoilFrame(); });
     const int64_t frames = int64_t(state.iterations());
     const bool sameCalls = scene.DrawCallsSinceReset() == frames * (shadows ? g_ShadowedCalls : g_PlainCalls) &&
                            GetPreparedShadowMapCount() - maps == uint64_t(shadows ? frames : 0);

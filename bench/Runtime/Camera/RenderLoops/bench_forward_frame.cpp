@@ -3,13 +3,13 @@
 // objects, sorting, batching, drawing) beside the loop a user of the device
 // would write: the renderers sorted by material once, before timing, then
 // each material's pass set once and its cubes drawn through the same device,
-// without culling or batching. Both sides draw
-// one frame first: the read-backs must be the same pixels, with cubes in
-// them, and both must have drawn every cube, or there is no ratio. After its
-// timed frames each side reads back again (the camera's later frames reuse
-// the order it sorted in the first): the last timed frame must hold the
-// same pixels, and every timed frame must have drawn every cube, or the run
-// fails.
+// without culling or batching. Both sides draw one frame first: the
+// read-backs must be the same pixels, with cubes in them, and both must have
+// drawn every cube, or there is no ratio. After its timed frames each side
+// reads back again (the camera's later frames reuse the order it sorted in
+// the first): the last timed frame, drawn over a target filled with another
+// colour first, must hold the same pixels, and every timed frame must have
+// drawn every cube, or the run fails.
 //
 // Where a frame's time goes, on two cores: the driver's share (the same 2,000
 // draws on both sides, 2.9 ms of llvmpipe and its shaders) moves by 5 to 10%
@@ -56,7 +56,9 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/SamePixels.h"
+#include "bench/support/gfx/SpoiledTarget.h"
 #include "bench/support/scenes/CubeGridScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -135,6 +137,8 @@ public:
         device_->FinishRendering();
     }
 
+    void SpoilFrame() { SpoilColourSurface(*device_, colour_); }
+
     void ResetDrawCalls() { device_->GetFrameStats().ResetFrameStats(); }
     // The draw calls made since the last reset.
     int64_t DrawCalls() { return device_->GetFrameStats().counters.drawCalls.calls; }
@@ -184,8 +188,8 @@ void Frames(benchmark::State& state, bool ours)
     }
     BenchScene& scene = *GetScene();
     scene.ResetDrawCalls();
-    for (auto _ : state)
-        ours ? scene.OursFrame() : scene.PlainFrame();
+    RunSpoilingBeforeLast(
+        state, [&] { ours ? scene.OursFrame() : scene.PlainFrame(); }, [&] { scene.SpoilFrame(); });
     const int64_t calls = scene.DrawCalls();
     const bool same = SamePixelsLit(scene.Pixels(), g_Reference,
                                     ours ? "by the camera path's timed frames" : "by the plain loop's timed frames",

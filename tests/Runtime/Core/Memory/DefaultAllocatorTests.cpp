@@ -611,14 +611,14 @@ TEST(AddressBitMap, FreesEachTableWithItsLastEntry)
     }
 }
 
-// Leaves whose spans share a slot of the leaf cache (2 MiB apart) evict each
+// Leaves whose spans share a slot of the leaf cache (8 MiB apart) evict each
 // other there; every pointer is still found, and the last one out takes
 // every record, the cache included, with it.
 TEST(AddressBitMap, FindsLeavesThatShareACacheSlot)
 {
     int onStack = 0;
     const uintptr_t base = (reinterpret_cast<uintptr_t>(&onStack) & ~((uintptr_t(1) << 30) - 1)) | (uintptr_t(1) << 29);
-    const uintptr_t kSlotStride = uintptr_t(256) << 13;
+    const uintptr_t kSlotStride = uintptr_t(BitMap::kLeafCacheEntries) << 13;
     std::vector<const void*> pointers;
     for (uintptr_t i = 0; i < 4; ++i)
         for (uintptr_t offset : {uintptr_t(0), uintptr_t(16), uintptr_t(4096)})

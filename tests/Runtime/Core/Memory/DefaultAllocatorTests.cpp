@@ -395,6 +395,48 @@ TEST(KovexDefaultAllocator, ReallocationKeepsDataAndCounts)
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
+// Small blocks hold their class's whole capacity and nothing past it:
+// reallocated across the classes' edges, each block is filled to its last
+// byte and keeps what it held (the sanitizer sees a write past the block).
+TEST(KovexDefaultAllocator, ReallocationAcrossSizeClassesKeepsEveryByte)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
+    struct Step
+    {
+        size_t size;
+        int alignment;
+    };
+    const Step steps[] = {{16, 16},   {112, 16},   {113, 16}, {128, 16}, {16384, 16}, {1, 16},
+                          {4096, 64}, {16385, 16}, {144, 16}, {17, 32},  {1024, 16}};
+    uint8_t* ptr = nullptr;
+    size_t held = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << step.size << ", alignment " << step.alignment);
+        ptr = static_cast<uint8_t*>(allocator.Reallocate(ptr, step.size, step.alignment));
+        ASSERT_NE(ptr, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % step.alignment, 0u);
+        const size_t kept = held < step.size ? held : step.size;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(ptr[i], static_cast<uint8_t>(i * 7 + held)) << i;
+        for (size_t i = 0; i < step.size; ++i)
+            ptr[i] = static_cast<uint8_t>(i * 7 + step.size);
+        held = step.size;
+        EXPECT_EQ(allocator.GetPtrSize(ptr), step.size);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), step.size);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 1);
+        // A kept block of the same class serves the next request as well.
+        void* other = allocator.Allocate(step.size, 16);
+        ASSERT_NE(other, nullptr);
+        memset(other, 0xE1, step.size);
+        allocator.Deallocate(other);
+    }
+    allocator.Deallocate(ptr);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    allocator.ThreadCleanup();
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
 TEST(KovexDefaultAllocator, FailedReallocationKeepsTheOldBlock)
 {
     RefusingLowLevel::Reset();

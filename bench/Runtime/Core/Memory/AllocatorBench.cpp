@@ -13,6 +13,21 @@
 // the run through the shared reporter, which prints each peer's throughput
 // over ours from real time; after the runs the ratios of real and CPU time are also printed
 // beside their targets.
+//
+// Where it stands (Release, pinned to one core of a shared, loaded machine,
+// medians of three runs; the engine's system layer is mimalloc): on one
+// thread an allocation and a free take 31.0 ns through MallocWithLabel,
+// 12.0 through mimalloc, 13.4 through jemalloc and 37.6 through glibc:
+// 2.58x mimalloc's time, 2.31x jemalloc's, 0.82x glibc's. Four threads on
+// three cores: 17.9 ns against 6.5, 7.3 and 22.8, and noisy. What bounds it
+// is the work per block: about 311 instructions against mimalloc's 79
+// (callgrind), of which the label routing and the entry calls take about
+// 75 and the address records' shard, lock and bit-map test on each free
+// about 45; the lock alone is worth about 1 ns. A batch of temporary
+// blocks takes 52.0 ns from TempAlloc and 116 from malloc (2.23x malloc's
+// throughput): that is the floor of a pointer bump that writes the header
+// and counts each allocation and free (a bare bump with the header takes
+// 39 ns, 55 with one counter).
 
 #include <cmath>
 #include <cstdint>

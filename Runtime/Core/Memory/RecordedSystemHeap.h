@@ -88,7 +88,9 @@ public:
                     return Reuse(systemBlock, size, slot);
         }
         size_t blockSize;
-        void* systemBlock = NewSystemBlock(size, alignment, &blockSize);
+        if (!SystemBlockSize(size, alignment, &blockSize))
+            return nullptr;
+        void* systemBlock = LowLevel::Malloc(blockSize);
         if (systemBlock == nullptr)
             return nullptr;
         // Written before the pointer is recorded: whoever finds it recorded
@@ -241,34 +243,6 @@ private:
         if (size - 1 < ThreadBlockCache::kLargestSize)
             size = ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size));
         return AllocationHeader::SystemBlockSize(size, alignment, blockSize);
-    }
-
-    // A fresh system block for an allocation, and its size. A small block
-    // of the usual alignment asks only for its class's capacity and the 16
-    // bytes before the payload: the system's blocks lie on 16 bytes, which
-    // puts the payload 16 bytes in, and the 7 bytes more that any padding
-    // would need make many blocks fall into the system's next size up. A
-    // block off that grid, with too little room after its padding, is
-    // given back for one with room for any padding.
-    static void* NewSystemBlock(size_t size, int alignment, size_t* blockSize)
-    {
-        if (size - 1 < ThreadBlockCache::kLargestSize && alignment == 16)
-        {
-            const size_t tight =
-                ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size)) + ThreadBlockCache::kPayloadOffset;
-            void* systemBlock = LowLevel::Malloc(tight);
-            if (systemBlock == nullptr)
-                return nullptr;
-            if (AllocationHeader::PaddingFor(systemBlock, alignment) + AllocationHeader::kHeaderSize + size <= tight)
-            {
-                *blockSize = tight;
-                return systemBlock;
-            }
-            LowLevel::Free(systemBlock);
-        }
-        if (!SystemBlockSize(size, alignment, blockSize))
-            return nullptr;
-        return LowLevel::Malloc(*blockSize);
     }
 
     // A kept block's header word: no live block has it (its size would be

@@ -38,10 +38,10 @@ int32_t PaddingLength(const void* ptr)
 }
 
 // The system block of a small request at the default alignment: its class's
-// capacity and the 16 bytes of padding and header before it.
+// capacity, the header and room for the alignment.
 size_t SmallSystemBlock(size_t size)
 {
-    return ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size)) + 16;
+    return ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size)) + 15 + 8;
 }
 
 // The process's heaps keep nothing under AddressSanitizer; these tests ask
@@ -485,79 +485,6 @@ struct SpreadLowLevel
 std::map<void*, size_t> SpreadLowLevel::mappings;
 // High in user space, where the sanitizers' layouts also keep application memory.
 uintptr_t SpreadLowLevel::nextHint = uintptr_t(0x7e8000000000);
-}
-
-namespace
-{
-// Hands out blocks that start a chosen number of bytes past the 16-byte
-// grid, each of exactly the size asked for (so that the sanitizer sees a
-// write past it), and remembers every size it was asked for.
-struct OffGridLowLevel
-{
-    static size_t offset;
-    static std::map<void*, void*> starts;
-    static std::vector<size_t> requests;
-
-    static void* Malloc(size_t size)
-    {
-        requests.push_back(size);
-        uint8_t* start = static_cast<uint8_t*>(malloc(size + offset));
-        if (start == nullptr)
-            return nullptr;
-        starts[start + offset] = start;
-        return start + offset;
-    }
-    static void Free(void* ptr)
-    {
-        if (ptr == nullptr)
-            return;
-        free(starts[ptr]);
-        starts.erase(ptr);
-    }
-    static void* Realloc(void*, size_t) { return nullptr; }
-};
-size_t OffGridLowLevel::offset = 0;
-std::map<void*, void*> OffGridLowLevel::starts;
-std::vector<size_t> OffGridLowLevel::requests;
-}
-
-// A small block asks the system for its class's capacity and 16 bytes; when
-// the system's block lies off the 16-byte grid and its padding leaves too
-// little room, it is given back for one with room for any padding. Either
-// way the payload is aligned, holds its whole size and is the heap's.
-TEST(KovexDefaultAllocator, FitsSmallBlocksThatTheSystemPlacesOffTheGrid)
-{
-    const size_t sizes[] = {1, 16, 24, 100, 112, 128, 1000, 4096, 16384};
-    for (size_t offset : {0, 4, 8, 12, 15})
-    {
-        for (size_t size : sizes)
-        {
-            SCOPED_TRACE(testing::Message() << "offset " << offset << ", size " << size);
-            OffGridLowLevel::offset = offset;
-            OffGridLowLevel::requests.clear();
-            KovexDefaultAllocator<OffGridLowLevel> allocator("ALLOC_DEFAULT", false);
-            uint8_t* ptr = static_cast<uint8_t*>(allocator.Allocate(size, 16));
-            ASSERT_NE(ptr, nullptr);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) & 15, 0u);
-            memset(ptr, 0x5A, size);
-            EXPECT_TRUE(allocator.Contains(ptr));
-            EXPECT_EQ(allocator.GetPtrSize(ptr), size);
-            // The padding puts the header word's end on 16 bytes; the payload
-            // follows it.
-            const size_t tight = SmallSystemBlock(size);
-            const size_t padding = (0 - offset - 8) & 15;
-            // The address records' tables come after the block, from the same system.
-            ASSERT_GE(OffGridLowLevel::requests.size(), 2u);
-            EXPECT_EQ(OffGridLowLevel::requests[0], tight);
-            if (padding + 8 + size > tight)
-                EXPECT_EQ(OffGridLowLevel::requests[1], tight + 7);
-            else
-                EXPECT_NE(OffGridLowLevel::requests[1], tight + 7);
-            allocator.Deallocate(ptr);
-            EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
-            EXPECT_TRUE(OffGridLowLevel::starts.empty());
-        }
-    }
 }
 
 // Blocks in many 4 GiB regions, across the whole user address space, are

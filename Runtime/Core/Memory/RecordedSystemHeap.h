@@ -85,7 +85,7 @@ public:
             const int slot = AllocatorThreadSlot::Current();
             if (ThreadBlockCache* cache = slot >= 0 ? m_Caches[slot] : nullptr)
                 if (uint8_t* systemBlock = cache->Pop(ThreadBlockCache::ClassOf(size)))
-                    return Reuse(systemBlock, size);
+                    return Reuse(systemBlock, size, slot);
         }
         size_t blockSize;
         if (!SystemBlockSize(size, alignment, &blockSize))
@@ -225,6 +225,8 @@ private:
     {
         static void Add(size_t) {}
         static void Remove(size_t) {}
+        static void Add(size_t, int) {}
+        static void Remove(size_t, int) {}
         static int64_t Count() { return 0; }
         static uint64_t Bytes() { return 0; }
         static uint64_t Peak() { return 0; }
@@ -266,9 +268,8 @@ private:
     // The calling thread's slot cache, made on its first free; null for a
     // thread without a slot, one that cleaned up here, or when it cannot be
     // made.
-    ThreadBlockCache* CurrentCache()
+    ThreadBlockCache* CurrentCache(int slot)
     {
-        const int slot = AllocatorThreadSlot::Current();
         if (__builtin_expect(slot < 0 || !m_KeepsFreedBlocks, 0))
             return nullptr;
         ThreadBlockCache*& cache = m_Caches[slot];
@@ -287,7 +288,7 @@ private:
 
     // A kept block handed out again: no other thread knows it, and it stays
     // recorded; only its header changes.
-    void* Reuse(uint8_t* systemBlock, size_t size)
+    void* Reuse(uint8_t* systemBlock, size_t size, int slot)
     {
         uint8_t* ptr = systemBlock + ThreadBlockCache::kPayloadOffset;
         UnpoisonMemoryRegion(ptr, size);
@@ -295,7 +296,7 @@ private:
         const uint64_t fillAndLength = 0xAAAAAAAAull | (uint64_t(8) << 32);
         memcpy(systemBlock, &fillAndLength, sizeof(fillAndLength));
         __atomic_store_n(HeaderWordOf(ptr), static_cast<uint64_t>(size) * 2 + 1, __ATOMIC_RELAXED);
-        Account(size);
+        m_Counters.Add(size, slot);
         return ptr;
     }
 
@@ -363,11 +364,12 @@ private:
     // block the calling thread's slot has room for is kept there.
     bool Release(void* ptr)
     {
+        const int slot = AllocatorThreadSlot::Current();
         // Made before the lock is taken, on the thread's first free.
-        ThreadBlockCache* cache = CurrentCache();
+        ThreadBlockCache* cache = CurrentCache(slot);
         size_t size;
-        uint8_t* systemBlock;
         int keptClass = -1;
+        void* systemBlock = nullptr;
         {
             typename Records::Shard& shard = m_Records.ShardFor(ptr);
             HeapLock::AutoLock lock(shard.lock);
@@ -376,30 +378,38 @@ private:
             const uint64_t word = __atomic_load_n(HeaderWordOf(ptr), __ATOMIC_RELAXED);
             if (word == kKeptWord)
                 return false; // freed already
-            // Read before the lock goes: once forgotten, the address may be
-            // handed out again as soon as the block is freed.
             size = static_cast<size_t>(word >> 1);
-            systemBlock = static_cast<uint8_t*>(AllocationHeader::GetSystemBlock(ptr));
-            const bool keepable = size - 1 < ThreadBlockCache::kLargestSize &&
-                                  systemBlock + ThreadBlockCache::kPayloadOffset == ptr && cache != nullptr;
-            if (keepable && cache->TryPush(ThreadBlockCache::ClassOf(size), systemBlock))
+            if (cache != nullptr && size - 1 < ThreadBlockCache::kLargestSize)
             {
-                // The link the push wrote lies in the padding, which nothing
-                // reads while the block is kept.
-                __atomic_store_n(HeaderWordOf(ptr), kKeptWord, __ATOMIC_RELAXED);
-                keptClass = ThreadBlockCache::ClassOf(size);
+                uint8_t* block = static_cast<uint8_t*>(ptr) - ThreadBlockCache::kPayloadOffset;
+                const int sizeClass = ThreadBlockCache::ClassOf(size);
+                if (AllocationHeader::GetSystemBlock(ptr) == block && cache->TryPush(sizeClass, block))
+                {
+                    // The link the push wrote lies in the padding, which nothing
+                    // reads while the block is kept.
+                    __atomic_store_n(HeaderWordOf(ptr), kKeptWord, __ATOMIC_RELAXED);
+                    keptClass = sizeClass;
+                }
             }
-            else
-            {
-                shard.Clear(ptr);
-            }
+            if (keptClass < 0)
+                systemBlock = Forget(shard, ptr);
         }
-        Unaccount(size);
+        m_Counters.Remove(size, slot);
         if (keptClass >= 0)
             PoisonMemoryRegion(ptr, ThreadBlockCache::CapacityOf(keptClass));
         else
             LowLevel::Free(systemBlock);
         return true;
+    }
+
+    // Takes a live pointer out of the records, under its shard's lock; its
+    // system block, read before the lock goes: once forgotten, the address
+    // may be handed out again as soon as the block is freed.
+    [[gnu::noinline]] static void* Forget(typename Records::Shard& shard, void* ptr)
+    {
+        void* systemBlock = AllocationHeader::GetSystemBlock(ptr);
+        shard.Clear(ptr);
+        return systemBlock;
     }
 
     void Account(size_t size) { m_Counters.Add(size); }

@@ -28,9 +28,12 @@ public:
 
     constexpr StripedAllocationCounters() = default;
 
-    void Add(size_t size)
+    void Add(size_t size) { Add(size, AllocatorThreadSlot::Current()); }
+    void Remove(size_t size) { Remove(size, AllocatorThreadSlot::Current()); }
+
+    // The same, for a caller that knows the calling thread's slot.
+    void Add(size_t size, int slot)
     {
-        const int slot = AllocatorThreadSlot::Current();
         if (__builtin_expect(slot < 0, 0))
             return AddShared(size);
         Stripe& stripe = m_Stripes[slot];
@@ -53,9 +56,8 @@ public:
         OfferPeak(total - charged + bytes);
     }
 
-    void Remove(size_t size)
+    void Remove(size_t size, int slot)
     {
-        const int slot = AllocatorThreadSlot::Current();
         if (__builtin_expect(slot < 0, 0))
             return RemoveShared(size);
         Stripe& stripe = m_Stripes[slot];

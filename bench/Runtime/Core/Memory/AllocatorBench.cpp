@@ -13,6 +13,22 @@
 // the run through the shared reporter, which prints each peer's throughput
 // over ours from real time; after the runs the ratios of real and CPU time are also printed
 // beside their targets.
+//
+// Where it stands (Release, pinned to one core of a shared machine under a
+// load of about 50, medians of three runs; the engine's system layer is
+// mimalloc): on one thread an allocation and a free take 47.1 ns through
+// MallocWithLabel, 18.6 through mimalloc, 20.1 through jemalloc and 55.7
+// through glibc: 2.53x mimalloc's time, 2.34x jemalloc's, 0.85x glibc's
+// (2.58x, 2.31x and 0.82x on a quieter spell). What bounds it
+// is the work per block: about 311 instructions against mimalloc's 79
+// (callgrind), of which the label routing and the entry calls take about
+// 75 and the address records' shard, lock and bit-map test on each free
+// about 45; the lock alone is worth about 1 ns. A batch of temporary
+// blocks takes 83.2 ns from TempAlloc and 233 from malloc in the same runs
+// (2.80x malloc's throughput; 52 against 116, 2.23x, on the quieter
+// spell): that is the floor of a pointer bump that writes the header and
+// counts each allocation and free (a bare bump with the header takes 39 ns,
+// 55 with one counter).
 
 #include <cmath>
 #include <cstdint>

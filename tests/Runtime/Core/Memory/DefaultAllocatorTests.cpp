@@ -395,6 +395,48 @@ TEST(KovexDefaultAllocator, ReallocationKeepsDataAndCounts)
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
+// Small blocks hold their class's whole capacity and nothing past it:
+// reallocated across the classes' edges, each block is filled to its last
+// byte and keeps what it held (the sanitizer sees a write past the block).
+TEST(KovexDefaultAllocator, ReallocationAcrossSizeClassesKeepsEveryByte)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
+    struct Step
+    {
+        size_t size;
+        int alignment;
+    };
+    const Step steps[] = {{16, 16},   {112, 16},   {113, 16}, {128, 16}, {16384, 16}, {1, 16},
+                          {4096, 64}, {16385, 16}, {144, 16}, {17, 32},  {1024, 16}};
+    uint8_t* ptr = nullptr;
+    size_t held = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << step.size << ", alignment " << step.alignment);
+        ptr = static_cast<uint8_t*>(allocator.Reallocate(ptr, step.size, step.alignment));
+        ASSERT_NE(ptr, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % step.alignment, 0u);
+        const size_t kept = held < step.size ? held : step.size;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(ptr[i], static_cast<uint8_t>(i * 7 + held)) << i;
+        for (size_t i = 0; i < step.size; ++i)
+            ptr[i] = static_cast<uint8_t>(i * 7 + step.size);
+        held = step.size;
+        EXPECT_EQ(allocator.GetPtrSize(ptr), step.size);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), step.size);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 1);
+        // A kept block of the same class serves the next request as well.
+        void* other = allocator.Allocate(step.size, 16);
+        ASSERT_NE(other, nullptr);
+        memset(other, 0xE1, step.size);
+        allocator.Deallocate(other);
+    }
+    allocator.Deallocate(ptr);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    allocator.ThreadCleanup();
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
 TEST(KovexDefaultAllocator, FailedReallocationKeepsTheOldBlock)
 {
     RefusingLowLevel::Reset();
@@ -538,14 +580,14 @@ TEST(AddressBitMap, FreesEachTableWithItsLastEntry)
     }
 }
 
-// Leaves whose spans share a slot of the leaf cache (2 MiB apart) evict each
+// Leaves whose spans share a slot of the leaf cache (8 MiB apart) evict each
 // other there; every pointer is still found, and the last one out takes
 // every record, the cache included, with it.
 TEST(AddressBitMap, FindsLeavesThatShareACacheSlot)
 {
     int onStack = 0;
     const uintptr_t base = (reinterpret_cast<uintptr_t>(&onStack) & ~((uintptr_t(1) << 30) - 1)) | (uintptr_t(1) << 29);
-    const uintptr_t kSlotStride = uintptr_t(256) << 13;
+    const uintptr_t kSlotStride = uintptr_t(BitMap::kLeafCacheEntries) << 13;
     std::vector<const void*> pointers;
     for (uintptr_t i = 0; i < 4; ++i)
         for (uintptr_t offset : {uintptr_t(0), uintptr_t(16), uintptr_t(4096)})

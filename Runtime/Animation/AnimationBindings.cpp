@@ -38,11 +38,6 @@ AnimationState& ScriptingObjectToState(ScriptingObjectPtr object)
     return *static_cast<AnimationState*>(holder);
 }
 
-void Register(const char* name, const void* function)
-{
-    scripting_add_internal_call(name, function);
-}
-
 // The calls of the managed classes' tables (scripts/engine/AnimationClip.bindings, Animator.bindings,
 // Animation.bindings, AnimationState.bindings).
 #include "Runtime/Animation/AnimationBindings.calls.inc"

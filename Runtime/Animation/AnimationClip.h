@@ -14,12 +14,13 @@
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 struct CompressedAnimationCurve;
 
 // A transfer carrying this option (the unused-asset collector's reference
 // walk) leaves out the compressed rotation curves of a compressed clip.
-constexpr uint32_t kTransferSkipCompressedCurves = 0x02000000;
+constexpr uint32_t kTransferSkipCompressedCurves = kTransferForUnusedAssetCollection;
 
 // The list node a legacy animation state keeps while it plays a clip.
 struct AnimationStateListNode

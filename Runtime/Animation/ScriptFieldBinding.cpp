@@ -23,7 +23,7 @@ static_assert(sizeof(void*) >= sizeof(ScriptFieldPlace), "a field's place fits t
 ScriptFieldPlace PlaceOf(const CurveBindingTarget& target)
 {
     ScriptFieldPlace place;
-    std::memcpy(&place, &target.target, sizeof(place));
+    std::memcpy(static_cast<void*>(&place), &target.target, sizeof(place));
     return place;
 }
 

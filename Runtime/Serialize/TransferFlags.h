@@ -23,6 +23,10 @@ enum TransferInstructionFlags : uint32_t
     kTransferForObjectCopy = 0x4000,
     // References met while reading produce their objects unread.
     kTransferProduceUnreadReferences = 0x800000,
+    // The unused-asset collector's reference walk: a class leaves out what
+    // should not keep anything loaded (the shader table of a manager that
+    // does not preload, the compressed rotation curves of a clip).
+    kTransferForUnusedAssetCollection = 0x02000000,
     // The reading side of object cloning.
     kTransferCloneReading = 0x10000000,
 };

@@ -3,9 +3,12 @@
 #include FT_BITMAP_H
 #include FT_MODULE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -31,8 +34,12 @@ void* FreeTypeRealloc(FT_Memory, long, long newSize, void* block)
 const FT_MemoryRec_ kMemoryTemplate = {nullptr, &FreeTypeAlloc, &FreeTypeFree, &FreeTypeRealloc};
 
 FT_Library g_Library = nullptr;
-// The memory record the one library runs on; freed after the library.
-FT_Memory g_LibraryMemory = nullptr;
+// Each live library with the memory record it runs on, freed after it.
+std::vector<std::pair<FT_Library, FT_Memory>>& LibraryMemories()
+{
+    static std::vector<std::pair<FT_Library, FT_Memory>> memories;
+    return memories;
+}
 bool g_LibraryCreated = false;
 FT_Bitmap g_ConversionBitmap;
 bool g_ConversionBitmapInitialised = false;
@@ -74,7 +81,7 @@ int InitFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTemplate
         return error;
     }
     FT_Add_Default_Modules(library);
-    g_LibraryMemory = memory;
+    LibraryMemories().emplace_back(library, memory);
     return 0;
 }
 
@@ -83,8 +90,14 @@ int DoneFreeTypeLibrary(FT_Library library)
     if (library != nullptr)
     {
         FT_Done_Library(library);
-        KOVEX_FREE(MemLabel::Font, g_LibraryMemory);
-        g_LibraryMemory = nullptr;
+        auto& memories = LibraryMemories();
+        auto entry = std::find_if(memories.begin(), memories.end(),
+                                  [library](const auto& known) { return known.first == library; });
+        if (entry != memories.end())
+        {
+            KOVEX_FREE(MemLabel::Font, entry->second);
+            memories.erase(entry);
+        }
     }
     return 0;
 }

@@ -334,8 +334,12 @@ TEST(RenderPluginArrayDelegate, HandsEveryCallbackToItsDelegatesInOrder)
     int surface = 0;
     array->mainDisplayInited(reinterpret_cast<KovexDisplaySurfaceBase*>(&surface));
     for (const auto& delegate : array->delegateArray())
+    {
         if (delegate)
+        {
             EXPECT_EQ(delegate->mainDisplaySurface(), reinterpret_cast<KovexDisplaySurfaceBase*>(&surface));
+        }
+    }
     NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(array.get()));
     for (const auto& delegate : array->delegateArray())
         NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(delegate.get()));

@@ -146,7 +146,7 @@ void DeleteUnmarked(const dynamic_array<UnloadCandidate>& candidates)
 GenericSlowGarbageCollector::GenericSlowGarbageCollector(dynamic_array<UnloadCandidate>& candidates,
                                                          UnloadObjectMapping& mapping, bool walkScriptingHeap)
     : m_Candidates(candidates), m_Mapping(mapping), m_MarkStack(MemLabel::DynamicArray),
-      m_Remap(kNoTransferInstructionFlags, this, false), m_Scripting(GetIObjectScripting()),
+      m_Remap(kTransferForUnusedAssetCollection, this, false), m_Scripting(GetIObjectScripting()),
       m_WalkScriptingHeap(walkScriptingHeap)
 {
     m_MarkStack.reserve(candidates.size() < 64 ? 64 : candidates.size());

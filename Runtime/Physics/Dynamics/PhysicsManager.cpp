@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/ObjectSerialize.h"
@@ -81,6 +82,7 @@ void PhysicsManager::AwakeAfterLoad(int mode)
 void PhysicsManager::InitializeClass()
 {
     CreatePhysicsWorld();
+    GetGlobalCallbacks().worldDestroyed.Register(&RecreateSceneIfEmpty);
     SetPlayerLoopHook(kPhysicsSimulateHook, &PhysicsFixedStepHook);
     SetPlayerLoopHook(kPhysicsAfterFixedLoopHook, &PhysicsAfterFixedLoopHook);
     SetPlayerLoopHook(kPhysicsFirstFixedStepHook, &PhysicsFirstFixedStepHook);
@@ -95,6 +97,7 @@ void PhysicsManager::CleanupClass()
     SetPlayerLoopHook(kPhysicsFirstFixedStepHook, nullptr);
     SetPlayerLoopHook(kPhysicsTimeStoppedHook, nullptr);
     SetPlayerLoopHook(kPhysicsAfterAudioHook, nullptr);
+    GetGlobalCallbacks().worldDestroyed.Unregister(&RecreateSceneIfEmpty);
     DestroyPhysicsWorld();
 }
 

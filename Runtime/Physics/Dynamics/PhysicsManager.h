@@ -52,6 +52,7 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     void SetQueriesHitTriggers(bool value) { m_QueriesHitTriggers = value; }
     float GetBounceThreshold() const { return m_BounceThreshold; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
     DECLARE_OBJECT_SERIALIZE()

@@ -1,7 +1,6 @@
 #include "Runtime/Physics/Dynamics/PhysicsModule.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <tuple>
 
@@ -174,7 +173,7 @@ public:
     void FreeBuffer(void* buffer) override { KOVEX_FREE(MemLabel::Default, buffer); }
 };
 
-std::unique_ptr<PhysicsModule> g_PhysicsModule;
+PhysicsModule* g_PhysicsModule = nullptr;
 
 // Module creation publishes the physics module and the scene queries;
 // clean-up takes them back.
@@ -289,8 +288,9 @@ bool CookMeshData(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int t
 
 void InstallPhysicsModule()
 {
-    g_PhysicsModule = std::make_unique<PhysicsModule>();
-    SetIPhysics(g_PhysicsModule.get());
+    if (g_PhysicsModule == nullptr)
+        g_PhysicsModule = KOVEX_NEW(PhysicsModule, MemLabel::Physics)();
+    SetIPhysics(g_PhysicsModule);
     GetMessageArgumentHooks().collision = [](void* record) -> ScriptingObjectPtr
     {
         IPhysics* physics = GetIPhysics();
@@ -301,8 +301,9 @@ void InstallPhysicsModule()
 
 void RemovePhysicsModule()
 {
-    if (GetIPhysics() == g_PhysicsModule.get())
+    if (GetIPhysics() == g_PhysicsModule)
         SetIPhysics(nullptr);
-    g_PhysicsModule.reset();
+    KOVEX_DELETE(g_PhysicsModule, MemLabel::Physics);
+    g_PhysicsModule = nullptr;
     GetMessageArgumentHooks().collision = nullptr;
 }

@@ -158,6 +158,34 @@ void CreatePhysicsWorld()
     CreateVehicleSupport(*g_PhysicsWorld);
 }
 
+void RecreateSceneIfEmpty()
+{
+    PhysicsWorld* world = g_PhysicsWorld.get();
+    if (world == nullptr || world->scene == nullptr)
+        return;
+    world->triggerStayPairs.clear();
+    world->otherTriggerPairs.clear();
+    world->scene->FetchResults(true);
+    if (world->scene->GetActorCount(true) != 0 || world->scene->GetActorCount(false) != 0)
+        return;
+    // An empty scene is replaced, so that what the kit kept for the last
+    // level is returned; the manager's settings then apply to the new one.
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    const bool hadControllers = world->controllers != nullptr;
+    world->controllers.reset();
+    ReleaseVehicleSupport(*world);
+    ReleaseClothScene(*world);
+    world->scene.reset();
+    world->scene =
+        physicskit::CreateScene(*g_KitPhysics, MakeSceneDesc(manager != nullptr && manager->GetEnableAdaptiveForce()));
+    if (hadControllers)
+        world->controllers = std::make_unique<physicskit::ControllerManager>(*world->scene);
+    MakeDefaultMaterial(*g_KitPhysics);
+    CreateVehicleSupport(*world);
+    if (manager != nullptr)
+        manager->AwakeAfterLoad(0);
+}
+
 void DestroyPhysicsWorld()
 {
     if (g_PhysicsWorld != nullptr)

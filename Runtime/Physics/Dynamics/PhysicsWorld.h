@@ -86,6 +86,9 @@ PhysicsWorld* GetPhysicsWorld();
 // library) and makes the scene; shut-down releases them in reverse.
 void CreatePhysicsWorld();
 void DestroyPhysicsWorld();
+// After a level's objects are gone: the trigger pairs are forgotten, and a
+// scene left without actors is made again with the manager's settings.
+void RecreateSceneIfEmpty();
 // The kit's physics and cooking objects; null while physics is off.
 physicskit::Physics* GetKitPhysics();
 physicskit::Cooking* GetKitCooking();

@@ -59,12 +59,17 @@ void InvokeRenderingPluginEvents(int32_t eventID)
     if (!IsGfxDevice())
         return;
     GfxDevice* device = GetRealGfxDevice();
-    for (const RenderingPluginRecord& plugin : Plugins())
+    // A callback may register or clear plugins: walk by index over the
+    // records present when the event began, reading each afresh.
+    const std::vector<RenderingPluginRecord>& plugins = Plugins();
+    const size_t count = plugins.size();
+    for (size_t i = 0; i < count && i < plugins.size(); ++i)
     {
-        if (plugin.callbacks.renderEvent == nullptr)
+        void (*renderEvent)(int32_t) = plugins[i].callbacks.renderEvent;
+        if (renderEvent == nullptr)
             continue;
         device->BeforePluginEvent();
-        plugin.callbacks.renderEvent(eventID);
+        renderEvent(eventID);
         device->AfterPluginEvent();
     }
 }

@@ -221,9 +221,16 @@ template <class TransferFunction>
 void ScriptMapper::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
-    // The table always travels: a reader learns the preload flag only after
-    // the table's place, so skipping it on either side by that flag would
-    // let the reader misread what the writer wrote.
+    // The table always travels through a stream or a type tree: a reader
+    // learns the preload flag only after the table's place, so skipping it
+    // on either side by that flag would let the reader misread what the
+    // writer wrote. The unused-asset collector's walk, which stores nothing,
+    // meets the table only when the shaders are preloaded, so that shaders
+    // nothing else uses can be unloaded (and loaded again when found).
+    bool walkTable = true;
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+        walkTable = (transfer.GetFlags() & kTransferForUnusedAssetCollection) == 0 || m_PreloadShaders;
+    if (walkTable)
     {
         StoredNameToObjectMap stored;
         std::vector<std::pair<PPtr<Shader>, EngineString>>& entries = stored.m_ObjectToName.entries;

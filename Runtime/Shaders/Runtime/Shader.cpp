@@ -424,9 +424,19 @@ void Shader::ReleaseDefaultShader()
     const Shader* cached = dynamic_cast<Shader*>(InstanceIDToObject(ScriptedPassCache::GetShaderInstanceID()));
     if (cached == nullptr || cached->m_RuntimeShader == released)
         ScriptedPassCache::Clear(ScriptedPassCache::GetShaderInstanceID());
-    Shader* errorShader = dynamic_cast<Shader*>(InstanceIDToObject(g_ErrorShader));
-    if (errorShader != nullptr && errorShader->m_RuntimeShader == released)
-        errorShader->m_RuntimeShader = nullptr;
+    // Every shader on the default one (the error shader, those that fell
+    // back) lets go of it; the next use parses again.
+    dynamic_array<Object*> shaders(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassShader, shaders);
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        if (shader->m_RuntimeShader != released)
+            continue;
+        shader->m_RuntimeShader = nullptr;
+        shader->m_ShadowCasterPass = nullptr;
+        shader->m_ShadowCasterIndex = 0;
+    }
     g_DefaultRuntimeShader = nullptr;
     KOVEX_DELETE(released, MemLabel::Shader);
 }

@@ -352,7 +352,9 @@ TEST_F(AnimationPlayables, TheBodyPoseFollowsOnlyTheLayersThatAnimateTheRoot)
         EXPECT_NEAR(output->humanPose->m_DoFArray[0], c.muscle, 1e-6f);
         ASSERT_EQ(output->bodyPose != nullptr, c.bodyMuscle >= 0);
         if (output->bodyPose != nullptr)
+        {
             EXPECT_NEAR(output->bodyPose->m_DoFArray[0], c.bodyMuscle, 1e-6f);
+        }
         FreeEvaluationOutput(output, allocator);
     }
 }

@@ -406,9 +406,13 @@ TEST(DynamicBatching, TightVerticesAreNeitherReadNorWrittenPastTheirEnd)
             memcpy(written, out.data() + v * stride, stride);
             EXPECT_EQ(memcmp(written, in, 12), 0) << "position, vertex " << v;
             if ((c.mask & normal) != 0)
+            {
                 EXPECT_EQ(memcmp(written + 3, in + c.normalOffset / 4, 12), 0) << "normal, vertex " << v;
+            }
             if ((c.mask & uv0) != 0)
+            {
                 EXPECT_EQ(memcmp(written + 6, in + 3, 8), 0) << "uv, vertex " << v;
+            }
         }
         for (size_t i = kVertices * stride; i < out.size(); ++i)
             EXPECT_EQ(out[i], 0xEE) << "stride " << stride << ", byte " << i;

@@ -36,6 +36,8 @@ namespace
 class GUIMaterials : public ::testing::Test
 {
 protected:
+    // The materials' script getters are reached through the runtime.
+    static void SetUpTestSuite() { StartGUITestScripting(); }
     void SetUp() override
     {
         // Scripts see the materials through the engine's Material class.

@@ -174,11 +174,16 @@ std::vector<std::string>& GUITrace()
     return trace;
 }
 
-void IMGUITest::SetUpTestSuite()
+void StartGUITestScripting()
 {
     GetTestScriptClasses();
     GetGUITestScripts();
     StartTestScripting({"Assembly-CSharp.dll"});
+}
+
+void IMGUITest::SetUpTestSuite()
+{
+    StartGUITestScripting();
 }
 
 void IMGUITest::SetUp()

@@ -30,6 +30,9 @@ struct GUITestScripts
     ZarvikClass* authorizationDialog;   // a recorder named as the player's "UserAuthorizationDialog" script
 };
 const GUITestScripts& GetGUITestScripts();
+// The scripting runtime with the test scripts and every script call
+// registered: each GUI test suite starts from it, whichever runs first.
+void StartGUITestScripting();
 
 struct GUIRecorderSettings
 {

@@ -367,7 +367,7 @@ TEST(AvatarRecords, MemoryBlobLayout)
     {
         SCOPED_TRACE(swap);
         dynamic_array<uint8_t> out;
-        BlobBuildTransfer transfer(out, swap ? kTransferSwapEndian : 0, -2);
+        BlobBuildTransfer transfer(out, swap ? uint32_t(kTransferSwapEndian) : 0u, -2);
         WriteAvatarMemory(memory, transfer);
         ASSERT_EQ(out.size(), 166u);
         float weight, z, ty;

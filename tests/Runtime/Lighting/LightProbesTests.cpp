@@ -133,7 +133,9 @@ TEST(LightProbes, TetrahedralInterpolation)
         EXPECT_EQ(hint, c.expectedHint);
         ExpectNearSH(sh, Blend(*c.probes, c.blend));
         if (c.probes->m_Tetrahedra[0].indices[3] == -1)
+        {
             EXPECT_NEAR(t, c.t, 1e-5f);
+        }
     }
 }
 

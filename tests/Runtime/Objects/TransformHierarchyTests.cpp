@@ -227,7 +227,9 @@ TEST(TransformHierarchy, RemovingChildrenKeepsTheOthersInOrder)
             parent->RemoveChild(children[index]);
             children[index]->SetParentInternal(nullptr);
             if (test.readBetween && parent->GetChildrenCount() > 0)
+            {
                 EXPECT_NE(&parent->GetChild(0), children[index]);
+            }
         }
         const std::string label = ::testing::PrintToString(test.removed);
 

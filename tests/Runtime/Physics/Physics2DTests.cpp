@@ -622,7 +622,9 @@ TEST_F(Physics2DWorld, SleepFollowsEachGroupThroughManyBodiesComingAndGoing)
     {
         StepPhysics2D(0.02f);
         if (step == 23)
+        {
             EXPECT_EQ(awakeCount(fresh), 40) << "asleep before their time";
+        }
     }
     EXPECT_EQ(awakeCount(fresh), 0);
     EXPECT_EQ(awakeCount(lone), 0);

@@ -645,8 +645,8 @@ TEST_F(ScriptingBridgeTest, LogMessagesCarryTheScriptStackOnlyOnTheMainThread)
     };
     const Case cases[] = {
         {"Spinner:Update()", kLogError, "Spinner:Update()\n[Engine.cpp line 42]"},
-        {"Spinner:Update()", kLogError | kLogModeNoSourceLocation, "Spinner:Update()"},
-        {"Spinner:Update()", kLogError | kLogModeNoStackTrace, "kept"},
+        {"Spinner:Update()", kLogError | int(kLogModeNoSourceLocation), "Spinner:Update()"},
+        {"Spinner:Update()", kLogError | int(kLogModeNoStackTrace), "kept"},
         {"", kLogError, "kept"},
     };
     for (const Case& c : cases)

@@ -154,7 +154,9 @@ TEST(CachedReader, RunsOfBytesCutByBlockEndsReadTheSameBytesWhereverTheCutFalls)
                     ASSERT_EQ(reader.HasError(), cutByRange);
                     ASSERT_EQ(log.Count(kCorruptedMessage), cutByRange ? 1u : 0u);
                     if (!cutByRange)
+                    {
                         ASSERT_EQ(reader.End(), position + size);
+                    }
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/RichTextTags.h"
 #include "Runtime/Text/TextRenderingModule.h"
@@ -138,6 +139,50 @@ TEST_F(FontAssetTest, ALibraryWhoseMemoryRecordCannotBeAllocatedIsRefusedWithSev
     EXPECT_EQ(library, nullptr);
     EXPECT_EQ(log.CountExactly("FT_Init_FreeType: cannot allocate memory manager"), 1u);
     EXPECT_EQ(log.Size(), 1u);
+    EXPECT_NE(GetFreeTypeLibrary(), nullptr) << "the process's library is not touched";
+}
+
+// Memory that counts the blocks each library asks for, one counter per
+// template, so that a library found on another's record shows.
+template <int Which>
+FT_MemoryRec_ CountingMemory(int& allocations)
+{
+    static int* counter = nullptr;
+    counter = &allocations;
+    return {nullptr,
+            [](FT_Memory, long size)
+            {
+                ++*counter;
+                return std::malloc(size_t(size));
+            },
+            [](FT_Memory, void* block) { std::free(block); },
+            [](FT_Memory, long, long size, void* block) { return std::realloc(block, size_t(size)); }};
+}
+
+// Each library runs on its own memory record until it is done: two made
+// side by side are released in either order, each with its own record, and
+// a library made after one is done does not take over the other's record.
+TEST_F(FontAssetTest, EachLibraryKeepsItsOwnMemoryRecordUntilDone)
+{
+    const BaseAllocator* fontHeap = GetMemoryManager().GetAllocator(MemLabel::Font);
+    const size_t fontBytes = fontHeap->GetAllocatedMemorySize();
+    int firstAllocations = 0, secondAllocations = 0, thirdAllocations = 0;
+    FT_Library first = nullptr, second = nullptr, third = nullptr;
+    ASSERT_EQ(InitFreeTypeLibrary(first, CountingMemory<1>(firstAllocations)), 0);
+    ASSERT_EQ(InitFreeTypeLibrary(second, CountingMemory<2>(secondAllocations)), 0);
+    EXPECT_EQ(DoneFreeTypeLibrary(first), 0);
+    ASSERT_EQ(InitFreeTypeLibrary(third, CountingMemory<3>(thirdAllocations)), 0);
+
+    // The second library still allocates through its own record.
+    const int secondBefore = secondAllocations, thirdBefore = thirdAllocations;
+    const FT_Byte notAFont[16] = {};
+    FT_Face face = nullptr;
+    EXPECT_NE(FT_New_Memory_Face(second, notAFont, sizeof(notAFont), 0, &face), 0);
+    EXPECT_GT(secondAllocations, secondBefore);
+    EXPECT_EQ(thirdAllocations, thirdBefore);
+    EXPECT_EQ(DoneFreeTypeLibrary(second), 0);
+    EXPECT_EQ(DoneFreeTypeLibrary(third), 0);
+    EXPECT_EQ(fontHeap->GetAllocatedMemorySize(), fontBytes) << "every record is freed, once";
     EXPECT_NE(GetFreeTypeLibrary(), nullptr) << "the process's library is not touched";
 }
 

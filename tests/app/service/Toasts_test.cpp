@@ -98,7 +98,9 @@ TEST_F(ToastTest, TheOperationQueueForgetsTheDelegatesItIsToldTo) {
             request, [&answered, request](const HTTPResponse&, const Value&) { answered.push_back(request.URL); },
             nullptr);
         SEAOperationQueue::mainQueue().addOperationWithDelegate(operation, delegate);
-        if (delegate == &screenA) ASSERT_TRUE(WaitFor([&] { return operation->isFinished(); }));
+        if (delegate == &screenA) {
+            ASSERT_TRUE(WaitFor([&] { return operation->isFinished(); }));
+        }
     }
     SEAOperationQueue::mainQueue().removeOperationsWithDelegate(&screenA);
     for (int i = 0; i < 50 && SEAOperationQueue::mainQueue().operationCount() > 0; ++i) clock_->settle();

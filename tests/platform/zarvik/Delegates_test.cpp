@@ -228,7 +228,9 @@ TEST_F(DelegatesTest, DelegateTypesAreReferenceTypes) {
                                      .field("handler", &AdderHolder::handler)
                                      .done();
     EXPECT_TRUE(holder->has_references);
-    EXPECT_EQ(holder->reference_offsets, std::vector<int32_t>{int32_t(offsetof(AdderHolder, handler))});
+    const AdderHolder probe{};
+    const auto handlerOffset = reinterpret_cast<const char*>(&probe.handler) - reinterpret_cast<const char*>(&probe);
+    EXPECT_EQ(holder->reference_offsets, std::vector<int32_t>{int32_t(handlerOffset)});
     EXPECT_EQ(zarvik_class_array_element_size(m.adder), int32_t(sizeof(void*)));
 
     ZarvikDelegate* sum = zarvik::NewDelegate(m.adder, nullptr, m.sum);

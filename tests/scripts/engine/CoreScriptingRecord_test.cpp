@@ -259,7 +259,9 @@ TEST_F(CoreScriptingRecordTest, TheRecordHoldsEveryEntryInOrderAndOfItsLookupKin
         const bool stored =
             entry.methodName == nullptr ? record.*entry.klass != nullptr : record.*entry.method != nullptr;
         if (entry.checked)
+        {
             EXPECT_TRUE(stored) << kDocumentedEntries[i];
+        }
     }
 
     // An entry that is gone stays null; the others are still found.

@@ -1,6 +1,7 @@
 #include "MemoryTestSupport.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -51,7 +52,8 @@ namespace
 struct SizeRecords
 {
     std::mutex lock;
-    std::map<void*, size_t> live;
+    // By address: a block's old address stays a key after realloc moved it.
+    std::map<uintptr_t, size_t> live;
     std::map<size_t, size_t> freed;
 
     void Made(void* ptr, size_t size)
@@ -59,20 +61,20 @@ struct SizeRecords
         if (ptr == nullptr)
             return;
         std::lock_guard<std::mutex> guard(lock);
-        live[ptr] = size;
+        live[reinterpret_cast<uintptr_t>(ptr)] = size;
     }
-    void Moved(void* from, void* to, size_t size)
+    void Moved(uintptr_t from, void* to, size_t size)
     {
         std::lock_guard<std::mutex> guard(lock);
         live.erase(from);
-        live[to] = size;
+        live[reinterpret_cast<uintptr_t>(to)] = size;
     }
     void Freed(void* ptr)
     {
         if (ptr == nullptr)
             return;
         std::lock_guard<std::mutex> guard(lock);
-        auto it = live.find(ptr);
+        auto it = live.find(reinterpret_cast<uintptr_t>(ptr));
         if (it == live.end())
             return;
         ++freed[it->second];
@@ -114,9 +116,10 @@ void* RefusingLowLevel::Realloc(void* ptr, size_t size)
 {
     if (size >= refuseFrom)
         return nullptr;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(ptr);
     void* resized = realloc(ptr, size);
     if (resized != nullptr)
-        Sizes().Moved(ptr, resized, size);
+        Sizes().Moved(from, resized, size);
     return resized;
 }
 

@@ -327,7 +327,9 @@ TEST_F(MetalSurfaceTest, ReadBackOfATargetWithoutAFourChannelFormatIsRefused)
         EXPECT_EQ(device_->ReadbackImage(image, 0, 0, 4, 4, 0, 0), c.readable) << "format " << c.format;
         EXPECT_EQ(log.Contains("cannot be read back"), !c.readable) << "format " << c.format;
         if (!c.readable)
+        {
             EXPECT_EQ(store, std::vector<uint8_t>(4 * 4 * 4, 0xEE)) << "format " << c.format;
+        }
     }
 }
 

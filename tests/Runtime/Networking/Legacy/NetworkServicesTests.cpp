@@ -577,7 +577,9 @@ TEST(RelayProxy, APasswordProtectedServerTakesRelayedClientsWithItsPassword)
             EXPECT_TRUE(server.GetPlayers().empty());
         }
         if (!given.empty())
+        {
             EXPECT_FALSE(log.Contains(given)) << "a password is never logged";
+        }
     }
 }
 

@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsModule.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "platform/physicskit/Foundation.h"
 #include "platform/physicskit/Physics.h"
@@ -345,4 +349,64 @@ TEST(PhysicsKitGlue, TheSceneAndTheDefaultMaterialAreMadeByTheKitsPhysicsObject)
     EXPECT_EQ(cloth.GetGravity().y, -2.0f);
     ReleaseClothScene(*world);
     GetPhysicsManagerPtr()->Reset();
+}
+
+// After a level's objects are gone, a scene left without actors is made
+// again (what the kit kept for the last level is returned) and takes the
+// manager's settings; a scene that still holds a collider is kept. Either
+// way the trigger pairs are forgotten.
+TEST(PhysicsKitGlue, ALevelUnloadThatLeavesNoActorsMakesTheSceneAgain)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    ASSERT_NE(world, nullptr);
+    PhysicsManager& manager = *GetPhysicsManagerPtr();
+    auto markTheScene = [&]
+    {
+        world->scene->SetBounceThreshold(7.0f);
+        physicskit::GetDefaultMaterial(*GetKitPhysics())->staticFriction = 0.3f;
+        world->otherTriggerPairs[ShapeKey(nullptr, nullptr)] = TriggerPairEntry();
+        world->triggerStayPairs[ShapeKey(nullptr, nullptr)] = TriggerPairEntry();
+    };
+
+    PhysicsBox ground = MakeBox("Ground", Vector3f(0, 0, 0), Vector3f(10, 1, 10), false);
+    markTheScene();
+    GetGlobalCallbacks().worldDestroyed.Invoke();
+    EXPECT_EQ(world->scene->GetBounceThreshold(), 7.0f) << "a scene with a static collider is kept";
+    EXPECT_TRUE(world->otherTriggerPairs.empty());
+    EXPECT_TRUE(world->triggerStayPairs.empty());
+
+    DestroyBody(ground);
+    StepPhysics();
+    ASSERT_EQ(world->scene->GetActorCount(false) + world->scene->GetActorCount(true), 0);
+    markTheScene();
+    GetGlobalCallbacks().worldDestroyed.Invoke();
+    EXPECT_EQ(world->scene->GetBounceThreshold(), manager.GetBounceThreshold());
+    EXPECT_EQ(world->scene->GetGravity().y, manager.GetGravity().y);
+    EXPECT_EQ(world->scene->GetFlags(), uint32_t(physicskit::kSceneContinuousCollision));
+    EXPECT_EQ(world->scene->GetCpuDispatcher(), &GetPhysicsJobDispatcher());
+    EXPECT_EQ(physicskit::GetDefaultMaterial(*GetKitPhysics())->staticFriction, 0.6f);
+    EXPECT_TRUE(world->otherTriggerPairs.empty());
+    EXPECT_TRUE(world->triggerStayPairs.empty());
+
+    // The new scene simulates what the next level brings.
+    PhysicsBox falling = MakeBox("Falling", Vector3f(0, 5, 0), Vector3f(1, 1, 1), true);
+    EXPECT_EQ(world->scene->GetActorCount(true), 1);
+    StepPhysics(5);
+    EXPECT_LT(falling.transform->GetPosition().y, 5.0f);
+    DestroyBody(falling);
+    StepPhysics();
+}
+
+// The physics module the engine's slot holds is physics memory.
+TEST(PhysicsKitGlue, ThePhysicsModuleIsAllocatedUnderThePhysicsLabel)
+{
+    RemovePhysicsModule();
+    EXPECT_EQ(GetIPhysics(), nullptr);
+    const size_t before = PhysicsLabelBytes();
+    InstallPhysicsModule();
+    ASSERT_NE(GetIPhysics(), nullptr);
+    EXPECT_GE(PhysicsLabelBytes(), before + sizeof(IPhysics));
+    RemovePhysicsModule();
+    EXPECT_EQ(PhysicsLabelBytes(), before);
+    InstallPhysicsModule();
 }

@@ -295,7 +295,9 @@ TEST_F(PlainBulletScenes, AMeshColliderUnderATurnedStretchedParentIsTheMeshAsDra
                 PhysicsRaycast(Ray{Vector3f(p.x, 10, p.z), Vector3f(0, -1, 0)}, hit, ~0u, kQueryTriggersUseGlobal, 20);
             EXPECT_EQ(hits, p.inside) << "(" << p.x << ", " << p.z << ")";
             if (hits)
+            {
                 EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f) << "(" << p.x << ", " << p.z << ")";
+            }
         }
         TearDown();
         bodies.clear();

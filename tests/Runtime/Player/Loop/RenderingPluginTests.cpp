@@ -124,3 +124,61 @@ TEST_F(RenderingPluginTest, PluginsLoadLearnTheDeviceAndGetEveryRenderEventInOrd
     for (int index : {0, 2, 3, -1})
         EXPECT_EQ(GetPluginAudioEffectDefinitions(index, &definitions), 0) << index;
 }
+
+// A render-event callback may register further plugins (the list grows, and
+// its storage moves, under the loop): the event in progress goes on over the
+// plugins it started with, and the new ones take the next events.
+TEST_F(RenderingPluginTest, PluginsRegisteredByARenderEventTakeTheNextEvent)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    constexpr int kRegisteredByTheEvent = 64;
+    RenderingPluginCallbacks growing;
+    growing.renderEvent = [](int32_t eventID)
+    {
+        RenderEvent<'A'>(eventID);
+        RenderingPluginCallbacks added;
+        added.renderEvent = &RenderEvent<'C'>;
+        if (eventID == 1)
+            for (int i = 0; i < kRegisteredByTheEvent; ++i)
+                RegisterRenderingPlugin(nullptr, added);
+    };
+    RegisterRenderingPlugin(nullptr, growing);
+    RenderingPluginCallbacks second;
+    second.renderEvent = &RenderEvent<'B'>;
+    RegisterRenderingPlugin(nullptr, second);
+
+    InvokeRenderingPluginEvents(1);
+    EXPECT_EQ(g_PluginCalls, (std::vector<std::string>{"A event 1", "B event 1"}));
+    EXPECT_EQ(GetRenderingPluginCount(), 2 + kRegisteredByTheEvent);
+
+    g_PluginCalls.clear();
+    InvokeRenderingPluginEvents(2);
+    std::vector<std::string> expected{"A event 2", "B event 2"};
+    expected.insert(expected.end(), kRegisteredByTheEvent, "C event 2");
+    EXPECT_EQ(g_PluginCalls, expected);
+}
+
+// A callback that empties the list ends the event without touching the
+// records it removed.
+TEST_F(RenderingPluginTest, ARenderEventThatClearsTheListEndsTheEvent)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    RenderingPluginCallbacks clearing;
+    clearing.renderEvent = [](int32_t eventID)
+    {
+        RenderEvent<'A'>(eventID);
+        ClearRenderingPlugins();
+    };
+    RegisterRenderingPlugin(nullptr, clearing);
+    RenderingPluginCallbacks second;
+    second.renderEvent = &RenderEvent<'B'>;
+    RegisterRenderingPlugin(nullptr, second);
+
+    InvokeRenderingPluginEvents(5);
+    EXPECT_EQ(g_PluginCalls, (std::vector<std::string>{"A event 5"}));
+    EXPECT_EQ(GetRenderingPluginCount(), 0);
+}

@@ -447,7 +447,9 @@ TEST_F(PersistentFilesTest, AFileKeepsTheSideFilesReadWholeBesideIt)
                 WriteFile((std::string(c.name) + "." + ResourceImageSuffix(ResourceImageKind(kind))).c_str(),
                           c.sides[size_t(kind)]);
         if (c.external)
+        {
             ASSERT_TRUE(manager.LoadExternalStream(c.name, path.c_str(), 0x100));
+        }
         manager.Lock();
         SerializedFile* file = manager.GetFileOfPath(c.external ? c.name : path.c_str());
         ASSERT_NE(file, nullptr) << c.name;
@@ -457,9 +459,11 @@ TEST_F(PersistentFilesTest, AFileKeepsTheSideFilesReadWholeBesideIt)
             const bool kept = !c.external && kind != kResourceImageStreamed && !c.sides[size_t(kind)].empty();
             ASSERT_EQ(image != nullptr, kept) << c.name << " kind " << kind;
             if (kept)
+            {
                 EXPECT_EQ(std::vector<uint8_t>(image->GetBytes().begin(), image->GetBytes().end()),
                           c.sides[size_t(kind)])
                     << c.name << " kind " << kind;
+            }
         }
         manager.Unlock();
     }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/Lifecycle/UnloadUnusedAssets.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
@@ -115,6 +117,35 @@ TEST_F(ScriptMapperTest, DependencyLookupsUseTheListOrTheTableAndAppendOnce)
     EXPECT_EQ(FindDependencyShader("Diffuse", only, true), listed) << "the alias matches the declared name";
     EXPECT_EQ(FindDependencyShader("Test/NotListed", only, true), nullptr);
     EXPECT_EQ(only.size(), 1u);
+}
+
+// The unused-asset collection follows the manager's table only when it
+// preloads its shaders: otherwise a shader that nothing else uses goes (and
+// is found, loaded again, through its reference when asked for).
+TEST_F(ScriptMapperTest, TheUnusedAssetCollectionKeepsTableShadersOnlyWhenPreloaded)
+{
+    for (bool preload : {false, true})
+    {
+        Shader* shader = Register(MakeShader(OnePassShader("Test/OnlyInTheTable", "VS", "FS").c_str()));
+        const int32_t instanceID = shader->GetInstanceID();
+        mapper->m_PreloadShaders = preload;
+        // Whatever else is loaded is kept by hide flag 32 for the collection.
+        std::vector<int32_t> kept;
+        for (const auto& entry : *GetInstanceIDToObjectMap())
+            if (entry.first != instanceID && (entry.second->GetHideFlags() & 32) == 0)
+            {
+                entry.second->Object::SetHideFlags(entry.second->GetHideFlags() | 32);
+                kept.push_back(entry.first);
+            }
+        UnloadUnusedAssetsImmediate(false);
+        for (int32_t id : kept)
+            if (Object* object = FindInstanceIDInMap(id))
+                object->Object::SetHideFlags(object->GetHideFlags() & ~32u);
+        EXPECT_EQ(FindInstanceIDInMap(instanceID) != nullptr, preload) << "preload " << preload;
+        EXPECT_NE(FindInstanceIDInMap(mapper->GetInstanceID()), nullptr);
+        if (Object* left = FindInstanceIDInMap(instanceID))
+            DestroySingleObject(left);
+    }
 }
 
 TEST_F(ScriptMapperTest, TheReaderReadsWhatTheWriterWrote)

@@ -582,6 +582,34 @@ TEST_F(ShaderAssetTest, AScriptsPassIsDroppedWheneverItsShaderDestroysItsRuntime
     EXPECT_EQ(ScriptedPassCache::GetChannels(), nullptr);
 }
 
+// Every shader standing on the default runtime shader lets go of it when it
+// is released: none keeps the freed pointer, and each can be destroyed or
+// parsed again afterwards.
+TEST_F(ShaderAssetTest, ReleasingTheDefaultShaderDetachesEveryShaderOnIt)
+{
+    ConsoleCapture console;
+    Shader* unsupported = Make("Shader \"Test/Bad\" { SubShader { Pass { ZTest Sideways } } }");
+    Shader* fallenBack = Make(OnePassShader("Test/FallenBack", "VS", "FS"));
+    Shader::ScheduleDefaultFallback(fallenBack);
+    Shader::ProcessScheduled();
+    Shader* supported = Make(OnePassShader("Test/Kept", "VS", "FS"));
+    const Prismel::RuntimeShader* released = Shader::GetDefaultRuntimeShader();
+    ASSERT_NE(released, nullptr);
+    ASSERT_EQ(unsupported->GetRuntimeShader(), released);
+    ASSERT_EQ(fallenBack->GetRuntimeShader(), released);
+    const Prismel::RuntimeShader* own = supported->GetRuntimeShader();
+
+    Shader::ReleaseDefaultShader();
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+    for (Shader* shader : {unsupported, fallenBack, errorShader})
+        EXPECT_EQ(shader->GetRuntimeShader(), nullptr) << shader->GetDeclaredName();
+    EXPECT_EQ(supported->GetRuntimeShader(), own) << "a shader's own runtime shader is kept";
+
+    fallenBack->SetScript(fallenBack->GetScript().c_str());
+    EXPECT_TRUE(fallenBack->IsSupported());
+    // The fixture destroys the three: none frees the released one again.
+}
+
 TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)
 {
     // "-" marks a pass without fragment program, which the device cannot run.

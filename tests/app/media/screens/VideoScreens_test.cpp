@@ -174,7 +174,9 @@ TEST_F(VideoScreensTest, ACommentRowEndsTenPointsBelowItsTextOrItsAvatar) {
             EXPECT_EQ(cell->frame().size.height, CGRectGetMaxY(content) + 10) << text;
         }
         if (text == "好看") oneLine = cell->frame().size.height;
-        if (text == several) EXPECT_GT(cell->frame().size.height, oneLine + content.size.height / 2);
+        if (text == several) {
+            EXPECT_GT(cell->frame().size.height, oneLine + content.size.height / 2);
+        }
     }
 
     // The description row: its text 10 below the heading, the row 10 below the text.

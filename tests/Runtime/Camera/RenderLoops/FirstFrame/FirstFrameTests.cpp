@@ -293,7 +293,9 @@ protected:
     void TearDown() override
     {
         if (booted)
+        {
             EXPECT_TRUE(CleanupBootedPlayer());
+        }
     }
 
     TemporaryFolder folder{"kovex-first-frame-level"};

@@ -583,7 +583,9 @@ TEST_F(ShadowGLESTest, AStereoCameraKeepsTheMapForTheOtherEyeAndGivesBackEachEye
         EXPECT_EQ(g_CachedAtListEnd, stereo ? "Shadowmap" : "Screenspace ShadowMap");
         // The stereo list holds the map and the eye's collection at its end.
         if (stereo)
+        {
             EXPECT_EQ(g_TakenAtListEnd, takenAtMonoListEnd + 1);
+        }
         takenAtMonoListEnd = g_TakenAtListEnd;
         EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
         EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), taken);

@@ -83,6 +83,7 @@ void ThreadedRingBuffer::SetDefaults()
         side->limit = 0;
         side->base = 0;
         side->wrapPosition = 0;
+        side->releasable = 0;
     }
     m_ReaderWaitHook = nullptr;
     m_WriterWaitHook = nullptr;
@@ -139,6 +140,7 @@ void ThreadedRingBuffer::ResetPositions()
     m_Reader.limit = 0;
     m_Reader.base = 0;
     m_Reader.wrapPosition = 0;
+    m_Reader.releasable = m_Reader.published.load(std::memory_order_relaxed);
     m_Writer.offset = 0;
     m_Writer.base = 0;
     m_Writer.wrapPosition = 0;
@@ -293,6 +295,9 @@ bool ThreadedRingBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
     WrapIfNeeded(m_Reader, start, end);
     uint32_t seen = m_Writer.published.load(std::memory_order_acquire);
     m_Reader.limit = ReadableLimit();
+    // The writer may be waiting for room this reader has finished with.
+    if (end > m_Reader.limit && m_Reader.releasable != m_Reader.published.load(std::memory_order_relaxed))
+        PublishReadPosition(m_Reader.releasable);
     // The writer places nothing more than a ring ahead of what the reader
     // released: data beyond that waits for room this reader holds.
     const uint32_t needed = m_Reader.base + end - ReleasedByReader(m_Reader);
@@ -374,16 +379,37 @@ void ThreadedRingBuffer::SubmitWriteData()
 
 void ThreadedRingBuffer::ReleaseReadData()
 {
+    PublishReadPosition(m_Reader.base + m_Reader.offset);
+}
+
+void ThreadedRingBuffer::ReleaseReadDataLater()
+{
+    const uint32_t position = m_Reader.base + m_Reader.offset;
+    const uint32_t held = position - m_Reader.published.load(std::memory_order_relaxed);
+    // Only a ring's writer can wait for room; a quarter of it held already
+    // goes back now, so the writer never waits long for a reader that is
+    // still reading.
+    if (m_Mode != kModeThreaded || held >= m_Size / 4)
+        PublishReadPosition(position);
+    else
+        m_Reader.releasable = position;
+}
+
+void ThreadedRingBuffer::PublishReadPosition(uint32_t position)
+{
+    m_Reader.releasable = position;
     AtomicMemoryBarrier();
-    m_Reader.published.store(m_Reader.base + m_Reader.offset, std::memory_order_release);
+    m_Reader.published.store(position, std::memory_order_release);
     AtomicMemoryBarrier();
     WakeWriter();
 }
 
+// A plain look before the swap: a swap that would fail still takes the
+// line both sides read the ring's fields from away from the other side.
 void ThreadedRingBuffer::WakeReader()
 {
     int32_t expected = 1;
-    if (m_ReaderSemaphore != nullptr &&
+    if (m_ReaderSemaphore != nullptr && m_ReaderSleeping.load(std::memory_order_acquire) == 1 &&
         m_ReaderSleeping.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
         m_ReaderSemaphore->semaphore.Signal();
 }
@@ -391,7 +417,7 @@ void ThreadedRingBuffer::WakeReader()
 void ThreadedRingBuffer::WakeWriter()
 {
     int32_t expected = 1;
-    if (m_WriterSemaphore != nullptr &&
+    if (m_WriterSemaphore != nullptr && m_WriterSleeping.load(std::memory_order_acquire) == 1 &&
         m_WriterSleeping.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
         m_WriterSemaphore->semaphore.Signal();
 }

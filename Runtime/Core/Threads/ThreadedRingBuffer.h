@@ -19,7 +19,10 @@
 // consuming it: so an item's bytes must be in place before the next item is
 // asked for. A reader cannot do the same for what it holds (it may still be
 // using those bytes): asking for data that could only arrive in room it has
-// not released is refused with an error instead of waiting for ever.
+// not released is refused with an error instead of waiting for ever. What a
+// reader has finished with but not yet released (ReleaseReadDataLater) is
+// released before it waits, so that room never stays held by a reader that
+// waits for the writer.
 #pragma once
 
 #include <atomic>
@@ -99,6 +102,11 @@ public:
         return true;
     }
     void ReleaseReadData();
+    // Everything read so far may go back to the writer, but need not yet: it
+    // is published before the reader next waits for data, at its next
+    // ReleaseReadData, or at once when a quarter of the ring is held. Saves
+    // the barriers of a release for items the writer does not wait for.
+    void ReleaseReadDataLater();
     void WakeWriter();
     // destination may be null to skip the block.
     void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
@@ -132,6 +140,7 @@ private:
         uint32_t limit;                  // how far this side may go without waiting
         uint32_t base;                   // bytes of earlier laps
         uint32_t wrapPosition;           // total at which this side last moved to the start
+        uint32_t releasable;             // reader: total it may publish when it next has to
     };
 
     bool HandleWriteOverflow(uint32_t& start, uint32_t& end);
@@ -143,6 +152,7 @@ private:
     uint32_t ReadableLimit() const;
     uint32_t ReleasedByReader(const Side& wrapper) const;
     void PublishBeforeWaiting();
+    void PublishReadPosition(uint32_t position);
     void SleepSide(std::atomic<int32_t>& sleeping, SemaphoreHolder* semaphore, WaitHook hook, double& waitSeconds,
                    const std::atomic<uint32_t>& otherPosition, uint32_t positionSeen, bool isWriter);
     void SetDefaults();

@@ -692,6 +692,88 @@ using CommandGroups =
                      SurfaceCommands, TextureCommands, FrameCommands, ImmediateCommands, BufferCommands,
                      DisplayListCommands, ComputeCommands, GeometryCommands>;
 
+// The commands after which the worker publishes its read position at once,
+// so that the client may reuse their room. The room of any other command
+// goes back later (ThreadedRingBuffer::ReleaseReadDataLater): with the next
+// of these, before the worker waits for the stream, or once a quarter of the
+// ring is held.
+struct PublishingCommands
+{
+    static constexpr GfxCommand kIds[] = {
+        kGfxCmd_Clear,
+        kGfxCmd_CreateBlendState,
+        kGfxCmd_CreateDepthState,
+        kGfxCmd_CreateStencilState,
+        kGfxCmd_CreateRasterState,
+        kGfxCmd_SetTextureParams,
+        kGfxCmd_CreateGpuProgram,
+        kGfxCmd_FinishAllGeometryJobs,
+        kGfxCmd_ScheduleGeometryJobs,
+        kGfxCmd_ScheduleDynamicVBOGeometryJobs,
+        kGfxCmd_AddStaticBatchStats,
+        kGfxCmd_DynamicBatchMesh,
+        kGfxCmd_EndDynamicBatching,
+        kGfxCmd_AddDrawCallStats,
+        kGfxCmd_SkinOnGPU,
+        kGfxCmd_CreateColorRenderSurfacePlatform,
+        kGfxCmd_CreateDepthRenderSurfacePlatform,
+        kGfxCmd_DestroyRenderSurfacePlatform,
+        kGfxCmd_DiscardContents,
+        kGfxCmd_SetRenderTargets,
+        kGfxCmd_ResolveColorSurface,
+        kGfxCmd_ResolveDepthIntoTexture,
+        kGfxCmd_SetSurfaceUsageHint,
+        kGfxCmd_UploadTexture2D,
+        kGfxCmd_UploadTextureSubData2D,
+        kGfxCmd_UploadTextureCube,
+        kGfxCmd_UploadTexture3D,
+        kGfxCmd_DeleteTexture,
+        kGfxCmd_CreateSparseTexture,
+        kGfxCmd_UploadSparseTextureTile,
+        kGfxCmd_Present,
+        kGfxCmd_InsertCPUFence,
+        kGfxCmd_ImmediateVertex,
+        kGfxCmd_ImmediateNormal,
+        kGfxCmd_ImmediateColor,
+        kGfxCmd_ImmediateTexCoordAll,
+        kGfxCmd_ImmediateTexCoord,
+        kGfxCmd_ImmediateEnd,
+        kGfxCmd_CaptureScreenshot,
+        kGfxCmd_GrabIntoRenderTexture,
+        kGfxCmd_DrawBuffers,
+        kGfxCmd_DynamicVBOChunk,
+        kGfxCmd_DynamicVBODraw,
+        kGfxCmd_AdvanceDynamicVBOFrame,
+        kGfxCmd_AllocRenderSurface,
+        kGfxCmd_CopyRenderSurfaceDesc,
+        kGfxCmd_DeallocRenderSurface,
+        kGfxCmd_GetComputeBufferData,
+        kGfxCmd_CreateComputeConstantBuffers,
+        kGfxCmd_DestroyComputeConstantBuffers,
+        kGfxCmd_UpdateComputeConstantBuffers,
+        kGfxCmd_UpdateComputeResources,
+    };
+    static bool Has(uint32_t id);
+};
+
+namespace detail
+{
+constexpr std::array<bool, kGfxCmd_Count> MakePublishingTable()
+{
+    std::array<bool, kGfxCmd_Count> table{};
+    for (GfxCommand id : PublishingCommands::kIds)
+        table[id - kGfxCmd_First] = true;
+    return table;
+}
+inline constexpr std::array<bool, kGfxCmd_Count> kPublishingTable = MakePublishingTable();
+}
+
+inline bool PublishingCommands::Has(uint32_t id)
+{
+    const uint32_t index = id - kGfxCmd_First;
+    return index < kGfxCmd_Count && detail::kPublishingTable[index];
+}
+
 // Active colour targets 0 .. colorCount-1 and the depth target, each the
 // real surface of its client record or the real device's back buffer.
 RenderSurfaceSetup TranslateRenderSurfaceSetup(const RenderSurfaceSetup& setup, GfxDevice& real);

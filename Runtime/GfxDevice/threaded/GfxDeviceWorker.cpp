@@ -232,8 +232,11 @@ void GfxDeviceWorker::RunCommand(ThreadedRingBuffer& reader)
     }
     (this->*handler)(id, reader);
     // Every argument of the command has been used: its space goes back to
-    // the writer (a display list's call and end switch readers instead).
-    if (!DisplayListCommands::Has(id))
+    // the writer, at once after a command whose room the client waits for
+    // (a display list's call and end switch readers instead).
+    if (PublishingCommands::Has(id))
         reader.ReleaseReadData();
+    else if (!DisplayListCommands::Has(id))
+        reader.ReleaseReadDataLater();
     SetLastCommand(id);
 }

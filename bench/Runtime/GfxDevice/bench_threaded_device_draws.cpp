@@ -2,33 +2,53 @@
 // matrix) into a 64x64 render texture on llvmpipe, as the main thread sees
 // it: through the client device, whose worker replays the frame on the GLES
 // device on the render thread, beside the GLES device driven directly from
-// the main thread.
+// the main thread and beside the same frame written by hand in plain GLES
+// (FrameOfDraws/HandWrittenFrame.h), the best a program without the engine
+// does with the same three GL calls a draw.
 //
-// Both sides are timed to the same point: from BeginFrame until the frame's
-// rendering has finished (FinishRendering), so the client device's time
-// includes its wait for the render thread to replay the frame. The counter
-// main_thread_ms prints how long the main thread spent in the frame's calls
-// up to EndFrame, which for the client device is the part a game loop would
-// not wait for.
+// All sides are timed to the same point: from the frame's first call until
+// its rendering has finished (FinishRendering, glFinish), so the client
+// device's time includes its wait for the render thread to replay the frame.
+// The counter main_thread_ms prints how long the main thread spent in the
+// frame's calls up to EndFrame, which for the client device is the part a
+// game loop would not wait for; cpu_ms_all_threads the process's CPU time a
+// frame on every thread (main, render thread, the driver's own threads).
 //
-// Before anything is timed both sides render one frame and the read-backs
+// Before anything is timed each side renders one frame and the read-backs
 // must be the same pixels, with quads lit, or the program stops without a
 // ratio. After its timed frames each side reads back again: the last timed
 // frame, drawn over a target filled with another colour first, must hold
 // those same pixels, or the run fails.
 //
 // What bounds the ratio: the frame is nothing but device calls. The main
-// thread records it in about 0.5 ms; the render thread then makes the same
-// three GL calls a draw as the direct side, and about nine tenths of its time
-// is inside the driver (llvmpipe copies 33 KB of fragment state into its
-// scene for every draw whose colour changed). With no other work on the main
-// thread to overlap, the threaded frame ends when the replay ends: about as
-// soon as the direct one, less the render thread's reading of the stream
-// (some 5% of its time). faults_per_frame counts the process's page faults
-// in a frame: tens while the C heap keeps the driver's scene memory mapped
-// (platform/gles/DriverHeapPad.h), thousands at a few microseconds each when
-// that memory goes back to the kernel and is faulted in again every frame.
+// thread records it in about 0.2 ms; the render thread then makes the same
+// three GL calls a draw as the direct side and the hand-written frame
+// (glUniformMatrix4fv, glUniform4fv, glDrawElements, counted at the GL entry
+// points), and about 89% of its busy time is inside the driver: llvmpipe
+// copies 33 KB of fragment state into its scene for every draw whose colour
+// changed, and allocates that scene. The rest is the GLES device's own code,
+// as on the direct side (about 5.5%), reading the commands (about 3%) and the
+// ring (about 2%; state commands give their room back with the next draw, not
+// one by one). With no other work on the main thread to overlap, the
+// threaded frame ends when the replay ends, and the replay cannot end before
+// the hand-written frame, which makes the same driver calls and nothing
+// else: that row is the floor, a few per cent under the direct device, so
+// this frame cannot reach much above 1.1x the direct device however little
+// the render thread does outside the driver. faults_per_frame counts the
+// process's page faults in a frame: tens while the C heap keeps the driver's
+// scene memory mapped (platform/gles/DriverHeapPad.h), thousands at a few
+// microseconds each when that memory goes back to the kernel and is faulted
+// in again every frame.
+//
+// Where it stands, on cores 7 and 8 of a shared machine under load (frames
+// of about 8 ms that take about 4.5 ms when it is quiet; from run to run the
+// ratio moves by some 10%), medians of three runs of five interleaved
+// repetitions: ours 8.04 ms, direct 7.84 ms, hand-written 7.53 ms, that is
+// 0.975x the direct device and 0.90x the hand-written frame (0.93x and 0.82x,
+// ours 8.84 ms, while the worker published its read position after every
+// command). All threads' CPU a frame: ours 9.1 ms, direct 8.8 ms.
 #include "bench/Runtime/GfxDevice/FrameOfDraws/Frame2000Draws.h"
+#include "bench/Runtime/GfxDevice/FrameOfDraws/HandWrittenFrame.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -231,6 +251,31 @@ private:
 // The pixels both sides drew before timing.
 std::vector<uint8_t> g_Reference;
 
+// The process's page faults and its CPU time on all threads (main, render
+// thread, the driver's own threads) between two points, a frame's share.
+class ProcessCosts
+{
+public:
+    ProcessCosts() { getrusage(RUSAGE_SELF, &before_); }
+    void Report(benchmark::State& state)
+    {
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        if (state.iterations() == 0)
+            return;
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["faults_per_frame"] = static_cast<double>(after.ru_minflt - before_.ru_minflt) / frames;
+        state.counters["cpu_ms_all_threads"] = 1000.0 *
+                                               (Seconds(after.ru_utime) + Seconds(after.ru_stime) -
+                                                Seconds(before_.ru_utime) - Seconds(before_.ru_stime)) /
+                                               frames;
+    }
+
+private:
+    static double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; }
+    rusage before_{};
+};
+
 // Frames of one side, made once; each timed until its rendering finished,
 // the last one, drawn over a target filled with another colour first
 // (outside the timing), read back after timing.
@@ -243,8 +288,7 @@ void Frames(benchmark::State& state, bool threaded)
         return;
     }
     double mainThread = 0;
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
+    ProcessCosts costs;
     RunSpoilingBeforeLast(
         state,
         [&]
@@ -254,8 +298,8 @@ void Frames(benchmark::State& state, bool threaded)
             state.SetIterationTime(times.untilFinished);
         },
         [&] { scene.SpoilFrame(); });
-    getrusage(RUSAGE_SELF, &after);
     scene.Finish();
+    costs.Report(state);
     if (!SamePixelsLit(scene.Pixels(), g_Reference,
                        threaded ? "by the client device's timed frames" : "by the direct device's timed frames",
                        "the frame drawn before timing"))
@@ -265,14 +309,39 @@ void Frames(benchmark::State& state, bool threaded)
     {
         const double frames = static_cast<double>(state.iterations());
         state.counters["main_thread_ms"] = 1000.0 * mainThread / frames;
-        state.counters["faults_per_frame"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / frames;
     }
+}
+
+// The hand-written frame's frames, each timed until glFinish returned; the
+// last one drawn over a target filled with another colour first.
+void HandWrittenFrames(benchmark::State& state)
+{
+    HandWrittenScene scene;
+    if (!scene.Start())
+    {
+        state.SkipWithError("no ES 3 context");
+        return;
+    }
+    ProcessCosts costs;
+    RunSpoilingBeforeLast(
+        state,
+        [&]
+        {
+            const Clock::time_point start = Clock::now();
+            scene.Frame();
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        },
+        [&] { scene.SpoilFrame(); });
+    costs.Report(state);
+    if (!SamePixelsLit(scene.Pixels(), g_Reference, HandWrittenScene::kSide, "the frame drawn before timing"))
+        state.SkipWithError("the last timed frame holds other pixels");
+    state.SetItemsProcessed(state.iterations() * kDraws);
 }
 
 // One frame of each side, read back: the same pixels, quads lit.
 bool BothSidesDrawTheSamePixels()
 {
-    std::vector<uint8_t> ours, direct;
+    std::vector<uint8_t> ours, direct, handWritten;
     {
         Scene scene(true);
         if (!scene.Start())
@@ -287,8 +356,16 @@ bool BothSidesDrawTheSamePixels()
         scene.Frame();
         direct = scene.Pixels();
     }
+    {
+        HandWrittenScene scene;
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        handWritten = scene.Pixels();
+    }
     g_Reference = direct;
-    return SamePixelsLit(ours, direct, "through the client device", "the direct device's");
+    return SamePixelsLit(ours, direct, "through the client device", "the direct device's") &&
+           SamePixelsLit(handWritten, direct, "by the hand-written frame", "the direct device's");
 }
 
 } // namespace
@@ -299,6 +376,10 @@ BENCHMARK_CAPTURE(Frames, threaded, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frames, direct, false)
     ->Name("ThreadedFrame2000Draws/direct")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenFrames)
+    ->Name("ThreadedFrame2000Draws/handwritten")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

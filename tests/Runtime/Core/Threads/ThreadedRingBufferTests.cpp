@@ -373,3 +373,91 @@ TEST(ThreadedRingBuffer, ResetPositionsRestartsAConsumedBuffer)
     EXPECT_EQ(0u, ring.GetCurrentSize());
     EXPECT_EQ(0u, ring.GetReadOffset());
 }
+
+// What a reader finished with but released only later stays the writer's
+// room in waiting until the reader holds a quarter of the ring; then it goes
+// back at once. A plain release publishes everything read, and in the
+// single-threaded modes nothing is held back at all.
+TEST(ThreadedRingBuffer, ReadDataReleasedLaterGoesBackOnceAQuarterOfTheRingIsHeld)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        uint32_t publishedAfter[3]; // after each of three items read and released later
+    };
+    for (const Case& c : {Case{"ring of 1024", ThreadedRingBuffer::kModeThreaded, {0, 0, 300}},
+                          Case{"growable", ThreadedRingBuffer::kModeGrowable, {100, 200, 300}}})
+    {
+        ThreadedRingBuffer ring(c.mode, c.mode == ThreadedRingBuffer::kModeThreaded ? 1024 : 0);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            Item100 item = {};
+            item.sequence = i;
+            ASSERT_TRUE(ring.WriteValueType(item));
+        }
+        ring.SubmitWriteData();
+        Item100 item = {};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(ring.ReadValueType(item));
+            EXPECT_EQ(i, item.sequence);
+            ring.ReleaseReadDataLater();
+            EXPECT_EQ(c.publishedAfter[i], ring.GetPublishedReadPosition()) << c.name << ", item " << i;
+        }
+        ASSERT_TRUE(ring.ReadValueType(item));
+        ring.ReleaseReadDataLater();
+        ring.ReleaseReadData();
+        EXPECT_EQ(400u, ring.GetPublishedReadPosition()) << c.name;
+    }
+}
+
+// A reader holding room it released later, then waiting for an item that
+// only fits in that room, gives the room back before it waits: the writer
+// places the item and the reader gets it, instead of both waiting for ever
+// or the reader being refused.
+TEST(ThreadedRingBuffer, ReadDataReleasedLaterGoesBackBeforeTheReaderWaits)
+{
+    HangWatchdog watchdog("a reader waiting while it holds room released later");
+    LogCapture log;
+    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+    ring.SetSpinLimit(50);
+    std::thread writer(
+        [&]
+        {
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                Item100 item = {};
+                item.sequence = i;
+                ring.WriteValueType(item);
+            }
+            ring.SubmitWriteData();
+            // 200 + 900 bytes pass the end: the item goes to the start, into
+            // room the reader has read but not yet released.
+            if (void* target = ring.GetWriteDataPointer(900))
+                memset(target, 0x5A, 900);
+            ring.SubmitWriteData();
+        });
+    Item100 item = {};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(ring.ReadValueType(item));
+        EXPECT_EQ(i, item.sequence);
+        ring.ReleaseReadDataLater();
+    }
+    EXPECT_EQ(0u, ring.GetPublishedReadPosition());
+    const unsigned char* large = static_cast<const unsigned char*>(ring.GetReadDataPointer(900));
+    EXPECT_NE(nullptr, large);
+    if (large == nullptr)
+        ring.ReleaseReadData(); // lets the writer finish
+    else
+    {
+        EXPECT_EQ(ring.GetBuffer(), large);
+        EXPECT_EQ(0x5A, large[0]);
+        EXPECT_EQ(0x5A, large[899]);
+    }
+    writer.join();
+    EXPECT_FALSE(log.Contains("release read data first"));
+    ring.ReleaseReadData();
+    EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
+}

@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/threaded/CommandRecords.h"
@@ -222,4 +223,23 @@ TEST(CommandRecordTest, ATailFollowsItsRecord)
     EXPECT_EQ(memcmp(&readChunk.chunk, &chunk.chunk, sizeof(chunk.chunk)), 0);
     EXPECT_EQ(GetWord<uint32_t>(stream), kNextCommand);
 }
+}
+
+// The worker gives a command's room back at once after these ids only, by
+// number: the ids the client may wait on the room of (draws, uploads,
+// render-surface and state creation, immediate vertices, presents, fences).
+TEST(CommandRecordTest, TheWorkerPublishesItsReadPositionAfterTheseIdsOnly)
+{
+    std::set<uint32_t> expected = {10004, 10027, 10030, 10034, 10036, 10037, 10070, 10080,
+                                   10081, 10083, 10130, 10138, 10139, 10142, 10144};
+    for (const auto& [first, last] :
+         {std::pair{10009u, 10012u}, std::pair{10039u, 10042u}, std::pair{10050u, 10058u}, std::pair{10061u, 10067u},
+          std::pair{10073u, 10078u}, std::pair{10101u, 10104u}, std::pair{10113u, 10115u}})
+        for (uint32_t id = first; id <= last; ++id)
+            expected.insert(id);
+    std::set<uint32_t> publishing;
+    for (uint32_t id = kGfxCmd_First - 1; id <= kGfxCmd_First + kGfxCmd_Count; ++id)
+        if (PublishingCommands::Has(id))
+            publishing.insert(id);
+    EXPECT_EQ(expected, publishing);
 }

@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/PropertySheetPatchValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "tests/Runtime/Core/Threads/HangWatchdog.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -1426,6 +1427,26 @@ TEST_P(ThreadedDeviceTest, DynamicBatchingDrawsWhatTheDeviceDrawsDirectly)
             << c.name;
         real_->ResetFrameStats();
     }
+}
+
+// A state command leaves its room to the writer only later (with the next
+// draw, before the worker waits, or once a quarter of the ring is held):
+// three rings of them with no draw between still reach the device in order,
+// and the worker ends with everything given back.
+TEST_P(ThreadedDeviceTest, StateCommandsWithoutADrawStillFlowThroughThreeRings)
+{
+    HangWatchdog watchdog("three rings of state commands");
+    const uint32_t ringBytes = threaded() ? client_->GetCurrentStream().GetCurrentSize() : 1u << 20;
+    const uint32_t commandBytes = 8; // the id and the flag
+    for (uint32_t i = 0; i < 3 * ringBytes / commandBytes; ++i)
+        client_->SetUserBackfaceMode(i % 2 == 0);
+    client_->SetViewport(RectInt{1, 2, 3, 4});
+    const std::vector<std::string> log = calls();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "SetViewport 1,2,3,4");
+    if (threaded())
+        EXPECT_EQ(client_->GetCurrentStream().GetPublishedReadPosition(),
+                  client_->GetCurrentStream().GetPublishedWritePosition());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, true),

@@ -158,3 +158,45 @@ TEST(KinetraClipSampling, ACacheIsNeverLargerThanTheStreamCanFill)
     EXPECT_NE(error.find("names 4294967280 curves in 7 words"), std::string::npos) << error;
     FreeClipCache(cache, allocator);
 }
+
+TEST(KinetraClipSampling, ACurveReadsZeroUntilItsFirstKey)
+{
+    // Curve 1 has no key before 2: until then it is 0, then its cubic.
+    RecordArena arena;
+    memory::KinetraAllocator allocator;
+    Clip* clip = kinetra_test::MakeClip(arena, {{0, {{0, 0, 0, 1, 5}}}, {2, {{1, 0, 0, 2, 1}}}, {10, {}}}, 2, {}, {});
+    ClipCache* cache = AllocClipCache(*clip, 2, allocator);
+    ClipSampleBuffer* buffer = AllocClipSampleBuffer(*clip, allocator);
+    struct Case
+    {
+        float t, curve0, curve1;
+    };
+    const Case cases[] = {{0, 5, 0}, {1.5f, 6.5f, 0}, {2, 7, 1}, {3, 8, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        SampleClipCurves(*clip, c.t, *cache, *buffer);
+        EXPECT_EQ(buffer->m_Values.Get()[0], c.curve0);
+        EXPECT_EQ(buffer->m_Values.Get()[1], c.curve1);
+        EXPECT_EQ(SampleClipCurve(*clip, c.t, *cache, 1), c.curve1);
+    }
+    FreeClipSampleBuffer(buffer, allocator);
+    FreeClipCache(cache, allocator);
+}
+
+TEST(KinetraClipSampling, ACacheFilledFromLongerDataReadsNothingPastOtherData)
+{
+    // The cache's keys point into the clip it was filled from; sampled at
+    // the same time with a clip of one short frame, the keys that lie past
+    // that data read as no key instead of reading beyond it.
+    Sampled s;
+    s.At(1.75f);
+    RecordArena arena;
+    Clip* shorter = kinetra_test::MakeClip(arena, {{0, {{0, 0, 0, 0, 9}}}}, 2, {}, {});
+    ClipSampleBuffer* buffer = AllocClipSampleBuffer(*shorter, s.allocator);
+    SampleClipCurves(*shorter, 1.75f, *s.cache, *buffer);
+    EXPECT_EQ(buffer->m_Values.Get()[0], 0.0f);
+    EXPECT_EQ(buffer->m_Values.Get()[1], 0.0f);
+    EXPECT_EQ(SampleClipCurve(*shorter, 1.75f, *s.cache, 1), 0.0f);
+    FreeClipSampleBuffer(buffer, s.allocator);
+}

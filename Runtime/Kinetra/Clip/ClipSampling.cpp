@@ -7,10 +7,6 @@
 
 #include "Runtime/Kinetra/Values/ValueArray.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace kinetra
 {
 namespace
@@ -52,15 +48,6 @@ void AdvanceStream(const StreamedClip& streamed, float time, ClipCache& cache)
 
 void UpdateStreamCache(const StreamedClip& streamed, float time, ClipCache& cache)
 {
-    if (streamed.data.begin() != cache.m_Stream || streamed.data.count != cache.m_StreamWords)
-    {
-        if (cache.m_KeyCount != 0)
-            std::memset(static_cast<void*>(cache.m_Keys.Get()), 0, size_t(cache.m_KeyCount) * sizeof(StreamedCurveKey));
-        cache.m_Stream = streamed.data.begin();
-        cache.m_StreamWords = streamed.data.count;
-        cache.m_LastTime = -std::numeric_limits<float>::infinity();
-        cache.m_ReadPosition = 0;
-    }
     if (time == cache.m_LastTime)
         return;
     if (time < cache.m_LastTime)
@@ -71,37 +58,15 @@ void UpdateStreamCache(const StreamedClip& streamed, float time, ClipCache& cach
     AdvanceStream(streamed, time, cache);
 }
 
-// What a curve before its first key reads: a cubic of value 0.
-constexpr uint32_t kNoCoefficients[4] = {};
-
-// The coefficients of a stored key lie inside the data it was read from,
-// which the cache is current for.
-float EvaluateKey(const StreamedCurveKey& key, const uint32_t* words, float time)
+// A key whose coefficients no longer lie inside the data (the cache was
+// filled from other data) reads as no key.
+float EvaluateKey(const StreamedCurveKey& key, const uint32_t* words, uint32_t wordCount, float time)
 {
-    const uint32_t* c = key.coefficients != 0 ? words + key.coefficients : kNoCoefficients;
+    if (key.coefficients == 0 || uint64_t(key.coefficients) + 4 > wordCount)
+        return 0.0f;
+    const uint32_t* c = words + key.coefficients;
     const float u = time - key.time;
     return ((WordAsFloat(c[0]) * u + WordAsFloat(c[1])) * u + WordAsFloat(c[2])) * u + WordAsFloat(c[3]);
-}
-
-// Four curves in the lanes of one register: each key's four coefficients
-// loaded as a row and turned into columns, then the per-curve formula with
-// the same operations in the same order, so each lane equals EvaluateKey.
-void EvaluateFourKeys(const StreamedCurveKey* keys, const uint32_t* words, float time, float* output)
-{
-#if defined(__SSE2__)
-    auto row = [&](const StreamedCurveKey& key)
-    {
-        const uint32_t* c = key.coefficients != 0 ? words + key.coefficients : kNoCoefficients;
-        return _mm_loadu_ps(reinterpret_cast<const float*>(c));
-    };
-    __m128 a = row(keys[0]), b = row(keys[1]), c = row(keys[2]), d = row(keys[3]);
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    const __m128 u = _mm_sub_ps(_mm_set1_ps(time), _mm_setr_ps(keys[0].time, keys[1].time, keys[2].time, keys[3].time));
-    _mm_storeu_ps(output, _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(a, u), b), u), c), u), d));
-#else
-    for (uint32_t k = 0; k < 4; ++k)
-        output[k] = EvaluateKey(keys[k], words, time);
-#endif
 }
 
 // The two frames and the fraction between them for a time.
@@ -212,13 +177,15 @@ void SampleStreamedCurves(const StreamedClip& streamed, float time, ClipCache& c
     UpdateStreamCache(streamed, time, cache);
     const StreamedCurveKey* keys = cache.m_Keys.Get();
     const uint32_t* words = streamed.data.begin();
+    const uint32_t wordCount = streamed.data.count;
     const uint32_t count = std::min(streamed.curveCount, cache.m_KeyCount);
     // Four curves at a time, the rest one by one: the same formula each.
     uint32_t i = 0;
     for (; i + 4 <= count; i += 4)
-        EvaluateFourKeys(keys + i, words, time, output + i);
+        for (uint32_t k = 0; k < 4; ++k)
+            output[i + k] = EvaluateKey(keys[i + k], words, wordCount, time);
     for (; i < count; ++i)
-        output[i] = EvaluateKey(keys[i], words, time);
+        output[i] = EvaluateKey(keys[i], words, wordCount, time);
 }
 
 void SampleDenseCurves(const DenseClip& dense, float time, float* output)
@@ -255,7 +222,8 @@ float SampleClipCurve(const Clip& clip, float time, ClipCache& cache, uint32_t i
     if (index < streamed)
     {
         UpdateStreamCache(clip.m_StreamedClip, time, cache);
-        return index < cache.m_KeyCount ? EvaluateKey(cache.m_Keys.Get()[index], clip.m_StreamedClip.data.begin(), time)
+        return index < cache.m_KeyCount ? EvaluateKey(cache.m_Keys.Get()[index], clip.m_StreamedClip.data.begin(),
+                                                      clip.m_StreamedClip.data.count, time)
                                         : 0.0f;
     }
     index -= streamed;

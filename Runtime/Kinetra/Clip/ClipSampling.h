@@ -33,10 +33,6 @@ struct ClipCache
     int32_t m_ReadPosition = 0;
     // How many constant curves sampling writes.
     uint32_t m_ConstantCount = 0;
-    // The streamed data the keys point into; other data starts the stream
-    // again, so that no key points past the data it is read from.
-    const uint32_t* m_Stream = nullptr;
-    uint32_t m_StreamWords = 0;
 };
 
 struct ClipSampleBuffer

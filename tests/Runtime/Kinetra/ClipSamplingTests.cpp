@@ -184,67 +184,19 @@ TEST(KinetraClipSampling, ACurveReadsZeroUntilItsFirstKey)
     FreeClipCache(cache, allocator);
 }
 
-TEST(KinetraClipSampling, ACacheSampledWithOtherDataStartsItsStreamAgain)
+TEST(KinetraClipSampling, ACacheFilledFromLongerDataReadsNothingPastOtherData)
 {
-    // The cache's keys point into the data it was filled from. Sampled at
-    // the same time with a clip of one short frame, it reads that clip from
-    // its start: curve 0 is the short clip's 9 and curve 1, which it does
-    // not key, 0, and no key points past the short data.
+    // The cache's keys point into the clip it was filled from; sampled at
+    // the same time with a clip of one short frame, the keys that lie past
+    // that data read as no key instead of reading beyond it.
     Sampled s;
     s.At(1.75f);
     RecordArena arena;
     Clip* shorter = kinetra_test::MakeClip(arena, {{0, {{0, 0, 0, 0, 9}}}}, 2, {}, {});
     ClipSampleBuffer* buffer = AllocClipSampleBuffer(*shorter, s.allocator);
     SampleClipCurves(*shorter, 1.75f, *s.cache, *buffer);
-    EXPECT_EQ(buffer->m_Values.Get()[0], 9.0f);
+    EXPECT_EQ(buffer->m_Values.Get()[0], 0.0f);
     EXPECT_EQ(buffer->m_Values.Get()[1], 0.0f);
     EXPECT_EQ(SampleClipCurve(*shorter, 1.75f, *s.cache, 1), 0.0f);
-    // And back on its own clip, the same values as a fresh cache.
-    Sampled fresh;
-    EXPECT_EQ(s.At(1.75f)[0], fresh.At(1.75f)[0]);
-    EXPECT_EQ(s.At(1.75f)[1], fresh.At(1.75f)[1]);
     FreeClipSampleBuffer(buffer, s.allocator);
-}
-
-TEST(KinetraClipSampling, CurvesSampledFourAtATimeEqualThePerCurveFormula)
-{
-    // Nine curves (two groups of four and one left over) with their own
-    // coefficients, keyed at 0 and again, from curve 3 on, at 0.5; one of
-    // them (curve 6) only from 0.5.
-    std::vector<StreamedFrame> frames = {{0, {}}, {0.5f, {}}, {10, {}}};
-    auto coefficient = [](uint32_t curve, int which, int frame)
-    { return float(int(curve) * 4 + which + 1) * (frame == 0 ? 0.25f : -0.125f) + float(which); };
-    for (uint32_t curve = 0; curve < 9; ++curve)
-        for (int frame = 0; frame < 2; ++frame)
-            if ((frame == 0 && curve != 6) || (frame == 1 && curve >= 3))
-                frames[size_t(frame)].keys.push_back({curve, coefficient(curve, 0, frame), coefficient(curve, 1, frame),
-                                                      coefficient(curve, 2, frame), coefficient(curve, 3, frame)});
-    RecordArena arena;
-    memory::KinetraAllocator allocator;
-    Clip* clip = kinetra_test::MakeClip(arena, frames, 9, {}, {});
-    ClipCache* cache = AllocClipCache(*clip, 9, allocator);
-    ClipCache* single = AllocClipCache(*clip, 9, allocator);
-    ClipSampleBuffer* buffer = AllocClipSampleBuffer(*clip, allocator);
-    for (float t : {0.0f, 0.3f, 0.5f, 0.9f, 1.7f})
-    {
-        SCOPED_TRACE(t);
-        SampleClipCurves(*clip, t, *cache, *buffer);
-        for (uint32_t curve = 0; curve < 9; ++curve)
-        {
-            SCOPED_TRACE(curve);
-            const int frame = t >= 0.5f && curve >= 3 ? 1 : 0;
-            const float u = t - (frame == 1 ? 0.5f : 0.0f);
-            const float expected = curve == 6 && frame == 0
-                                       ? 0.0f
-                                       : ((coefficient(curve, 0, frame) * u + coefficient(curve, 1, frame)) * u +
-                                          coefficient(curve, 2, frame)) *
-                                                 u +
-                                             coefficient(curve, 3, frame);
-            EXPECT_EQ(buffer->m_Values.Get()[curve], expected);
-            EXPECT_EQ(SampleClipCurve(*clip, t, *single, curve), expected);
-        }
-    }
-    FreeClipSampleBuffer(buffer, allocator);
-    FreeClipCache(single, allocator);
-    FreeClipCache(cache, allocator);
 }

@@ -39,7 +39,8 @@ void AdvanceStream(const StreamedClip& streamed, float time, ClipCache& cache)
         const uint32_t* key = words + position + kFrameHeaderWords;
         for (uint32_t k = 0; k < keyCount; ++k, key += kKeyWords)
             if (key[0] < cache.m_KeyCount)
-                keys[key[0]] = {frameTime, uint32_t(key + 1 - words)};
+                keys[key[0]] = {frameTime, WordAsFloat(key[1]), WordAsFloat(key[2]), WordAsFloat(key[3]),
+                                WordAsFloat(key[4])};
         position += kFrameHeaderWords + keyCount * kKeyWords;
     }
     cache.m_ReadPosition = int32_t(position * 4);
@@ -58,15 +59,10 @@ void UpdateStreamCache(const StreamedClip& streamed, float time, ClipCache& cach
     AdvanceStream(streamed, time, cache);
 }
 
-// A key whose coefficients no longer lie inside the data (the cache was
-// filled from other data) reads as no key.
-float EvaluateKey(const StreamedCurveKey& key, const uint32_t* words, uint32_t wordCount, float time)
+float EvaluateKey(const StreamedCurveKey& key, float time)
 {
-    if (key.coefficients == 0 || uint64_t(key.coefficients) + 4 > wordCount)
-        return 0.0f;
-    const uint32_t* c = words + key.coefficients;
     const float u = time - key.time;
-    return ((WordAsFloat(c[0]) * u + WordAsFloat(c[1])) * u + WordAsFloat(c[2])) * u + WordAsFloat(c[3]);
+    return ((key.a * u + key.b) * u + key.c) * u + key.d;
 }
 
 // The two frames and the fraction between them for a time.
@@ -176,16 +172,14 @@ void SampleStreamedCurves(const StreamedClip& streamed, float time, ClipCache& c
 {
     UpdateStreamCache(streamed, time, cache);
     const StreamedCurveKey* keys = cache.m_Keys.Get();
-    const uint32_t* words = streamed.data.begin();
-    const uint32_t wordCount = streamed.data.count;
     const uint32_t count = std::min(streamed.curveCount, cache.m_KeyCount);
     // Four curves at a time, the rest one by one: the same formula each.
     uint32_t i = 0;
     for (; i + 4 <= count; i += 4)
         for (uint32_t k = 0; k < 4; ++k)
-            output[i + k] = EvaluateKey(keys[i + k], words, wordCount, time);
+            output[i + k] = EvaluateKey(keys[i + k], time);
     for (; i < count; ++i)
-        output[i] = EvaluateKey(keys[i], words, wordCount, time);
+        output[i] = EvaluateKey(keys[i], time);
 }
 
 void SampleDenseCurves(const DenseClip& dense, float time, float* output)
@@ -222,9 +216,7 @@ float SampleClipCurve(const Clip& clip, float time, ClipCache& cache, uint32_t i
     if (index < streamed)
     {
         UpdateStreamCache(clip.m_StreamedClip, time, cache);
-        return index < cache.m_KeyCount ? EvaluateKey(cache.m_Keys.Get()[index], clip.m_StreamedClip.data.begin(),
-                                                      clip.m_StreamedClip.data.count, time)
-                                        : 0.0f;
+        return index < cache.m_KeyCount ? EvaluateKey(cache.m_Keys.Get()[index], time) : 0.0f;
     }
     index -= streamed;
     if (index < dense.m_CurveCount)

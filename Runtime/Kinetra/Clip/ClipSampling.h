@@ -13,15 +13,11 @@
 
 namespace kinetra
 {
-// The current key of one streamed curve: its frame time and the word of
-// the stream where its four coefficients start (0 before the curve's first
-// key, which reads as a curve of value 0). The coefficients stay in the
-// clip, shared by every instance, so that an instance's cache is two words
-// a curve rather than five.
+// The current key of one streamed curve: its frame time and coefficients.
 struct StreamedCurveKey
 {
     float time;
-    uint32_t coefficients;
+    float a, b, c, d;
 };
 
 struct ClipCache

@@ -8,26 +8,24 @@
 // fresh scene advanced in one step: both sets must hold the same poses.
 //
 // Where it stands (one core of a machine that other builds kept loaded,
-// fourteen runs in four sets, each its own process, alternating with the code
-// before the key caches shrank and the temporary records moved to the
-// thread's scratch): at 2,000 the median is 0.73x the legacy components'
-// throughput (0.70x to 0.79x in most runs; 0.60x before), at 200 0.92x (0.83x
-// to 1.49x; 0.88x before, and 1.15x before on a quieter machine); a frame of
-// 2,000 takes 14 to 23 ms against 10 to 18 ms. At 200 the scene fits the
-// cache and the evaluation's own work bounds the frame (the curve sampling,
-// the mixer's blend and the sample maps). At 2,000 it is the memory: the
-// scene is far larger than the last-level cache, so each Animator's state
-// comes from memory every frame. Counted in a simulated 8 MB last-level
-// cache, a frame fetches about 320 lines of 64 bytes per Animator (465
-// before) against about 170 per legacy component: the write-back's walk of
-// the transform curves, the transforms and the announcement of their changes
+// three runs each, alternating with the code before the temporary records
+// moved to the thread's scratch and the write-back loaded its transforms
+// ahead): at 2,000 the median is 0.71x the legacy components' throughput
+// (0.63x to 0.76x; 0.52x before, 0.36x to 0.64x), at 200 1.04x (0.91x to
+// 1.06x; 1.08x before). At 200 the scene fits the cache and the
+// evaluation's own work bounds the frame (the curve sampling, the mixer's
+// blend and the sample maps). At 2,000 it is the memory: the scene is far
+// larger than the last-level cache, so each Animator's state comes from
+// memory every frame. Counted in a simulated 8 MB last-level cache, a frame
+// fetched about 465 lines of 64 bytes per Animator before these changes
+// against about 170 per legacy component: the write-back's walk of the
+// transform curves, the transforms and the announcement of their changes
 // (about 115; the legacy components' writes and announcement about 85), the
-// clip playables' key caches (two of 1.7 KB, about 50; 150 before, at 4.2 KB
-// each with the sample buffers), the sample maps and value arrays (about 45)
-// and the playables, the Animator and its binding records (the rest). Closing
-// it takes a smaller state per Animator still (the key caches, the curve
-// targets the write-back walks and the copy of the values it writes), not
-// another order of the phases.
+// clip playables' key caches and sample buffers (about 150: a key cache
+// keeps five floats for each streamed curve, 4.2 KB for this clip), the
+// sample maps and value arrays and the playables, the Animator and its
+// binding records (the rest). Closing it takes a smaller state per
+// Animator, not another order of the phases.
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"

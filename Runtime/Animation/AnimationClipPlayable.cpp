@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBindingSet.h"
+#include "Runtime/Animation/EvaluationScratch.h"
 #include "Runtime/Animation/RootMotionNodeValues.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
@@ -205,10 +206,8 @@ void AnimationClipPlayable::SetTime(double time)
 void AnimationClipPlayable::FreeClipMemory()
 {
     kinetra::FreeClipCache(m_ClipMemory, m_Allocator);
-    kinetra::FreeClipSampleBuffer(m_Samples, m_Allocator);
     kinetra::FreeClipCache(m_MotionCache, m_Allocator);
     m_ClipMemory = nullptr;
-    m_Samples = nullptr;
     m_MotionCache = nullptr;
     m_Map.tables = nullptr;
     m_MuscleClip = nullptr;
@@ -247,7 +246,6 @@ void AnimationClipPlayable::BindEvaluationMemory(const AnimationBindingConstant&
         m_Binding = &binding;
         m_MuscleClip = muscle;
         m_ClipMemory = kinetra::AllocClipCache(clip, curves, m_Allocator);
-        m_Samples = kinetra::AllocClipSampleBuffer(clip, m_Allocator);
         // Root motion samples the motion curves (a humanoid clip also its
         // body and feet) at other times than the pose, through a cache of
         // its own over every curve.
@@ -304,22 +302,24 @@ void AnimationClipPlayable::BuildSampleMap(const kinetra::ValueArray& values, co
         map.valid = map.valid && tables.ints[i] < 0;
 }
 
-bool AnimationClipPlayable::EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask)
+bool AnimationClipPlayable::EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask,
+                                            uint32_t samples)
 {
     const uint32_t counts[6] = {values.m_PositionCount, values.m_QuaternionCount, values.m_ScaleCount,
-                                values.m_FloatCount,    values.m_IntCount,        m_Samples->m_Count};
+                                values.m_FloatCount,    values.m_IntCount,        samples};
     if (m_Map.tables != m_Binding->tables || !std::equal(counts, counts + 6, m_Map.counts))
-        BuildSampleMap(values, mask, m_Samples->m_Count);
+        BuildSampleMap(values, mask, samples);
     return m_Map.valid;
 }
 
 // The mapped form of the writer above: the same values and mask, without
 // per-value look-ups. False when the map does not serve this layout.
-bool AnimationClipPlayable::WriteMappedSamples(const float* s, kinetra::ValueArray& values,
+bool AnimationClipPlayable::WriteMappedSamples(const kinetra::ClipSampleBuffer& samples, kinetra::ValueArray& values,
                                                kinetra::ValueArrayMask& mask, const kinetra::ValueArray* defaults)
 {
     const SampleMap& map = m_Map;
-    if (!EnsureSampleMap(values, mask))
+    const float* s = samples.m_Values.Get();
+    if (!EnsureSampleMap(values, mask, samples.m_Count))
         return false;
     if (defaults != nullptr)
     {
@@ -370,7 +370,20 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
 {
     const bool rootMotion = constant->rootMotion || constant->humanoid;
     const bool skipDefaults = !m_Instance.writeDefaultValues;
-    if (m_MuscleClip == nullptr || m_ClipMemory == nullptr || m_Samples == nullptr)
+    // The samples live only through this evaluation, in the thread's
+    // temporary memory.
+    EvaluationScratch& scratch = EvaluationScratch::OfThisThread();
+    EvaluationScratch::Scope scope(scratch);
+    kinetra::ClipSampleBuffer* buffer = nullptr;
+    if (m_MuscleClip != nullptr && m_ClipMemory != nullptr)
+        buffer = kinetra::AllocClipSampleBuffer(*m_MuscleClip->m_Clip.Get(), scratch);
+    struct FreeBuffer
+    {
+        kinetra::ClipSampleBuffer* buffer;
+        EvaluationScratch& scratch;
+        ~FreeBuffer() { kinetra::FreeClipSampleBuffer(buffer, scratch); }
+    } freeBuffer{buffer, scratch};
+    if (buffer == nullptr)
     {
         if (skipDefaults)
             kinetra::FillValueArrayMask(*output->mask, false);
@@ -397,12 +410,11 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     const kinetra::ClipTimes times = kinetra::MapClipTimes(muscle, motionInput);
     const float time = times.clipTime;
 
-    kinetra::ClipSampleBuffer* buffer = m_Samples;
     kinetra::SampleClipCurves(clip, time, *m_ClipMemory, *buffer);
     const kinetra::ValueArray* defaults = nullptr;
     if (!skipDefaults)
         defaults = input->defaultValues != nullptr ? input->defaultValues : constant->defaultValues;
-    if (!WriteMappedSamples(buffer->m_Values.Get(), *output->values, *output->mask, defaults))
+    if (!WriteMappedSamples(*buffer, *output->values, *output->mask, defaults))
         WriteSamplesToValues(*m_Binding->tables, buffer->m_Values.Get(), buffer->m_Count, *output->values,
                              *output->mask, defaults);
     const bool human = constant->humanoid && output->humanPose != nullptr;

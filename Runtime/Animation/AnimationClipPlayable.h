@@ -66,15 +66,14 @@ private:
     // under, or null.
     void CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase,
                        const kinetra::RootMotionFrame* reRoot, EvaluationOutput& output);
-    bool EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask);
+    bool EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask, uint32_t samples);
     void BuildSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask, uint32_t samples);
-    bool WriteMappedSamples(const float* samples, kinetra::ValueArray& values, kinetra::ValueArrayMask& mask,
-                            const kinetra::ValueArray* defaults);
+    bool WriteMappedSamples(const kinetra::ClipSampleBuffer& samples, kinetra::ValueArray& values,
+                            kinetra::ValueArrayMask& mask, const kinetra::ValueArray* defaults);
 
     const kinetra::ClipMuscleConstant* m_MuscleClip = nullptr;
     const AnimationClipBinding* m_Binding = nullptr;
     kinetra::ClipCache* m_ClipMemory = nullptr;
-    kinetra::ClipSampleBuffer* m_Samples = nullptr;
     // Over every curve, for the motion curves at the previous time.
     kinetra::ClipCache* m_MotionCache = nullptr;
     kinetra::ClipInstance m_Instance;

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "Runtime/Animation/EvaluationScratch.h"
 #include "Runtime/Kinetra/Human/HumanPose.h"
 
 namespace
@@ -61,6 +62,13 @@ kinetra::HumanPose* NewHumanPose(kinetra::memory::Allocator& allocator)
 }
 
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
+                                        kinetra::memory::Allocator& allocator, bool humanPose, bool bodyPose)
+{
+    return AllocEvaluationOutput(kinetra::ShapeOfValueArrayConstant(values), rootMotion, allocator, humanPose,
+                                 bodyPose);
+}
+
+EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayShape& values, bool rootMotion,
                                         kinetra::memory::Allocator& allocator, bool humanPose, bool bodyPose)
 {
     void* memory = allocator.Allocate(sizeof(EvaluationOutput), alignof(EvaluationOutput));
@@ -327,17 +335,23 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
             kinetra::ZeroRootMotionFrame(output->motion->human);
     }
     const bool body = human && output->bodyPose != nullptr;
-    if (m_ScratchLayout != constant->values || (rootMotion && m_Scratch != nullptr && m_Scratch->motion == nullptr) ||
-        (human && m_Scratch != nullptr && m_Scratch->humanPose == nullptr) ||
-        (body && m_Scratch != nullptr && m_Scratch->bodyPose == nullptr))
+    // The weight sums and the inputs' output live only through this
+    // evaluation, in the thread's temporary memory.
+    EvaluationScratch& memory = EvaluationScratch::OfThisThread();
+    EvaluationScratch::Scope scope(memory);
+    // Shaped as the output, which is made for the constant's values: its
+    // counts are read without walking the layout.
+    const kinetra::ValueArrayShape shape = output->values != nullptr
+                                               ? kinetra::ShapeOfValueArray(*output->values)
+                                               : kinetra::ShapeOfValueArrayConstant(*constant->values);
+    kinetra::ValueArrayWeight* weights = kinetra::AllocValueArrayWeight(shape, memory);
+    EvaluationOutput* scratch = AllocEvaluationOutput(shape, rootMotion, memory, human, body);
+    if (weights == nullptr || scratch == nullptr)
     {
-        FreeScratch();
-        m_Weights = kinetra::AllocValueArrayWeight(*constant->values, m_Allocator);
-        m_Scratch = AllocEvaluationOutput(*constant->values, rootMotion, m_Allocator, human, body);
-        m_ScratchLayout = constant->values;
-    }
-    if (m_Weights == nullptr || m_Scratch == nullptr)
+        kinetra::FreeValueArrayWeight(weights, memory);
+        FreeEvaluationOutput(scratch, memory);
         return;
+    }
     if (human)
         kinetra::ZeroHumanPose(*output->humanPose);
     if (body)
@@ -348,53 +362,28 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
     {
         const float w = active[k].weight;
         total += w;
-        ClearEvaluationOutput(*m_Scratch, rootMotion);
-        active[k].node->Evaluate(constant, input, m_Scratch);
-        kinetra::AccumulateValueArray(*output->values, *m_Weights, *output->mask, *m_Scratch->values, *m_Scratch->mask,
-                                      w);
-        if (rootMotion && output->motion != nullptr && m_Scratch->motion != nullptr)
-            AccumulateMotion(*output->motion, *m_Scratch->motion, w, human, humanoidMask);
+        ClearEvaluationOutput(*scratch, rootMotion);
+        active[k].node->Evaluate(constant, input, scratch);
+        kinetra::AccumulateValueArray(*output->values, *weights, *output->mask, *scratch->values, *scratch->mask, w);
+        if (rootMotion && output->motion != nullptr && scratch->motion != nullptr)
+            AccumulateMotion(*output->motion, *scratch->motion, w, human, humanoidMask);
         if (human)
-            kinetra::AccumulateHumanPose(*output->humanPose, *m_Scratch->humanPose, w);
+            kinetra::AccumulateHumanPose(*output->humanPose, *scratch->humanPose, w);
         if (body)
-            kinetra::AccumulateHumanPose(*output->bodyPose, *m_Scratch->bodyPose, w);
+            kinetra::AccumulateHumanPose(*output->bodyPose, *scratch->bodyPose, w);
     }
     if (human)
         kinetra::FinishHumanPoseBlend(*output->humanPose, total);
     if (body)
         kinetra::FinishHumanPoseBlend(*output->bodyPose, total);
-    kinetra::FinishValueArrayBlend(*output->values, *output->mask, *m_Weights, constant->defaultValues);
+    kinetra::FinishValueArrayBlend(*output->values, *output->mask, *weights, constant->defaultValues);
     // The gravity weight is an average wherever the root is evaluated: with
     // root motion, or when the humanoid mask has the root.
     if (rootMotion && output->motion != nullptr)
         FinishMotion(*output->motion, total, constant->rootMotion || humanoidMask.Test(kinetra::kMaskRoot), human,
                      humanoidMask);
-}
-
-AnimationMixerPlayable::~AnimationMixerPlayable()
-{
-    FreeScratch();
-}
-
-void AnimationMixerPlayable::FreeScratch()
-{
-    kinetra::FreeValueArrayWeight(m_Weights, m_Allocator);
-    FreeEvaluationOutput(m_Scratch, m_Allocator);
-    m_Weights = nullptr;
-    m_Scratch = nullptr;
-    m_ScratchLayout = nullptr;
-}
-
-void AnimationMixerPlayable::ReleaseGCHandle()
-{
-    FreeScratch();
-    AnimationPlayable::ReleaseGCHandle();
-}
-
-void AnimationMixerPlayable::ReleaseEvaluationMemory()
-{
-    FreeScratch();
-    AnimationPlayable::ReleaseEvaluationMemory();
+    kinetra::FreeValueArrayWeight(weights, memory);
+    FreeEvaluationOutput(scratch, memory);
 }
 
 AnimationPosePlayable::~AnimationPosePlayable()

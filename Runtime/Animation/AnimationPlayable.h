@@ -135,6 +135,9 @@ struct AnimationClipInfo
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
                                         kinetra::memory::Allocator& allocator, bool humanPose = false,
                                         bool bodyPose = false);
+EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayShape& shape, bool rootMotion,
+                                        kinetra::memory::Allocator& allocator, bool humanPose = false,
+                                        bool bodyPose = false);
 // Whether a humanoid's outputs carry a body pose.
 inline bool NeedsBodyPose(const AnimationBindingConstant& constant)
 {
@@ -208,20 +211,8 @@ void BindAnimationTree(AnimationPlayable* node, const AnimationBindingConstant& 
 class AnimationMixerPlayable final : public AnimationPlayable
 {
 public:
-    ~AnimationMixerPlayable() override;
     void Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
                   EvaluationOutput* output) override;
-    void ReleaseGCHandle() override;
-    void ReleaseEvaluationMemory() override;
-
-private:
-    void FreeScratch();
-
-    // The blend's per-value weight sums and the inputs' output, kept from
-    // one evaluation to the next for the value layout they were made for.
-    const kinetra::ValueArrayConstant* m_ScratchLayout = nullptr;
-    kinetra::ValueArrayWeight* m_Weights = nullptr;
-    EvaluationOutput* m_Scratch = nullptr;
 };
 
 class AnimationPosePlayable final : public AnimationPlayable

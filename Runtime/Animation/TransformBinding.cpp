@@ -259,11 +259,25 @@ void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::BoundV
     root->FlushPendingChanges();
 }
 
+namespace
+{
+constexpr size_t kWriteAhead = 8;
+}
+
 void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values, Transform* excluded)
 {
     size_t positions = 0, rotations = 0, scales = 0;
-    for (const CurveBindingTarget& curve : set.transformCurves)
+    const CurveBindingTarget* curves = set.transformCurves.data();
+    const size_t count = set.transformCurves.size();
+    for (size_t i = 0; i < count; ++i)
     {
+        // The transforms are far apart in memory and nothing in the frame
+        // read them before: the ones a few curves ahead load while this one
+        // is written.
+        if (i + kWriteAhead < count)
+            if (const auto* ahead = static_cast<const Transform*>(curves[i + kWriteAhead].targetObject))
+                __builtin_prefetch(&ahead->m_LocalRotation, 1);
+        const CurveBindingTarget& curve = curves[i];
         size_t* counter = curve.kind == kBindPosition                                       ? &positions
                           : curve.kind == kBindRotation || curve.kind == kBindEulerRotation ? &rotations
                           : curve.kind == kBindScale                                        ? &scales

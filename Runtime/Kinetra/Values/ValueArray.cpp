@@ -58,21 +58,20 @@ void FreeValuePairs(Record* record, memory::Allocator& allocator)
     allocator.Deallocate(record);
 }
 
-// A record with its arrays sized by the kinds; bools only when asked.
+// A record with its arrays sized by the shape; bools only when asked.
 template <class Record>
-Record* AllocValuePairs(const ValueArrayConstant& constant, bool withBools, memory::Allocator& allocator)
+Record* AllocValuePairs(const ValueArrayShape& shape, bool withBools, memory::Allocator& allocator)
 {
     void* memory = allocator.Allocate(sizeof(Record), alignof(Record));
     if (memory == nullptr)
         return nullptr;
     Record* record = new (memory) Record();
-    const KindCounts counts = CountKinds(constant);
-    record->m_BoolCount = withBools ? counts.Bools() : 0;
-    record->m_IntCount = counts.of[kIntValue];
-    record->m_FloatCount = counts.of[kFloatValue];
-    record->m_PositionCount = counts.of[kPositionValue];
-    record->m_QuaternionCount = counts.of[kQuaternionValue];
-    record->m_ScaleCount = counts.of[kScaleValue];
+    record->m_BoolCount = withBools ? shape.bools : 0;
+    record->m_IntCount = shape.ints;
+    record->m_FloatCount = shape.floats;
+    record->m_PositionCount = shape.positions;
+    record->m_QuaternionCount = shape.quaternions;
+    record->m_ScaleCount = shape.scales;
     const bool ok = AllocValues(record->m_BoolValues, record->m_BoolCount, allocator) &&
                     AllocValues(record->m_IntValues, record->m_IntCount, allocator) &&
                     AllocValues(record->m_FloatValues, record->m_FloatCount, allocator) &&
@@ -213,9 +212,39 @@ int32_t IndexOfValueId(const ValueArrayConstant* constant, uint32_t id)
     return -1;
 }
 
+ValueArrayShape ShapeOfValueArrayConstant(const ValueArrayConstant& constant)
+{
+    const KindCounts counts = CountKinds(constant);
+    ValueArrayShape shape;
+    shape.bools = counts.Bools();
+    shape.ints = counts.of[kIntValue];
+    shape.floats = counts.of[kFloatValue];
+    shape.positions = counts.of[kPositionValue];
+    shape.quaternions = counts.of[kQuaternionValue];
+    shape.scales = counts.of[kScaleValue];
+    return shape;
+}
+
+ValueArrayShape ShapeOfValueArray(const ValueArray& values)
+{
+    ValueArrayShape shape;
+    shape.bools = values.m_BoolCount;
+    shape.ints = values.m_IntCount;
+    shape.floats = values.m_FloatCount;
+    shape.positions = values.m_PositionCount;
+    shape.quaternions = values.m_QuaternionCount;
+    shape.scales = values.m_ScaleCount;
+    return shape;
+}
+
 ValueArray* AllocValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    ValueArray* values = AllocValuePairs<ValueArray>(constant, true, allocator);
+    return AllocValueArray(ShapeOfValueArrayConstant(constant), allocator);
+}
+
+ValueArray* AllocValueArray(const ValueArrayShape& shape, memory::Allocator& allocator)
+{
+    ValueArray* values = AllocValuePairs<ValueArray>(shape, true, allocator);
     if (values == nullptr)
         return nullptr;
     FillFlags(values->m_QuaternionValues.Get(), values->m_QuaternionCount, float4{0, 0, 0, 1});
@@ -275,7 +304,12 @@ void CopyValueArrayByReverseMap(const ValueArrayConstant& sourceConstant, const 
 
 ValueArrayMask* AllocValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    return AllocValuePairs<ValueArrayMask>(constant, false, allocator);
+    return AllocValueArrayMask(ShapeOfValueArrayConstant(constant), allocator);
+}
+
+ValueArrayMask* AllocValueArrayMask(const ValueArrayShape& shape, memory::Allocator& allocator)
+{
+    return AllocValuePairs<ValueArrayMask>(shape, false, allocator);
 }
 
 void FreeValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
@@ -315,7 +349,12 @@ void InvertValueArrayMask(ValueArrayMask& mask)
 
 ValueArrayWeight* AllocValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    return AllocValuePairs<ValueArrayWeight>(constant, false, allocator);
+    return AllocValueArrayWeight(ShapeOfValueArrayConstant(constant), allocator);
+}
+
+ValueArrayWeight* AllocValueArrayWeight(const ValueArrayShape& shape, memory::Allocator& allocator)
+{
+    return AllocValuePairs<ValueArrayWeight>(shape, false, allocator);
 }
 
 void FreeValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& allocator)

@@ -67,9 +67,19 @@ void FreeValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& all
 // The first slot with that id; -1 for none, no slots or no constant.
 int32_t IndexOfValueId(const ValueArrayConstant* constant, uint32_t id);
 
+// How many values of each kind the arrays made for a layout hold (bools
+// and triggers together): a layout's own, or an array's.
+struct ValueArrayShape
+{
+    uint32_t bools = 0, ints = 0, floats = 0, positions = 0, quaternions = 0, scales = 0;
+};
+ValueArrayShape ShapeOfValueArrayConstant(const ValueArrayConstant& constant);
+ValueArrayShape ShapeOfValueArray(const ValueArray& values);
+
 // Value arrays: bools false, ints and floats 0, positions (0, 0, 0, 0),
 // quaternions (0, 0, 0, 1), scales (1, 1, 1, 1).
 ValueArray* AllocValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator);
+ValueArray* AllocValueArray(const ValueArrayShape& shape, memory::Allocator& allocator);
 void FreeValueArray(ValueArray* values, memory::Allocator& allocator);
 // Per kind, the first min(source, destination) values.
 void CopyValueArray(const ValueArray& source, ValueArray& destination);
@@ -83,6 +93,7 @@ void CopyValueArrayByReverseMap(const ValueArrayConstant& sourceConstant, const 
 
 // Masks and weights.
 ValueArrayMask* AllocValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator);
+ValueArrayMask* AllocValueArrayMask(const ValueArrayShape& shape, memory::Allocator& allocator);
 void FreeValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator);
 void FillValueArrayMask(ValueArrayMask& mask, bool flag);
 void ClearValueArrayMask(ValueArrayMask& mask);
@@ -90,6 +101,7 @@ void CopyValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& sourc
 void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source);
 void InvertValueArrayMask(ValueArrayMask& mask);
 ValueArrayWeight* AllocValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator);
+ValueArrayWeight* AllocValueArrayWeight(const ValueArrayShape& shape, memory::Allocator& allocator);
 void FreeValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& allocator);
 void FillValueArrayWeight(ValueArrayWeight& weights, float value);
 

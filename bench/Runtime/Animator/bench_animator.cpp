@@ -7,17 +7,24 @@
 // left are compared with the other side's at the same time, made once on a
 // fresh scene advanced in one step: both sets must hold the same poses.
 //
-// Neither size reaches the legacy components' speed yet. At 200 the scene
-// fits the cache and the evaluation's own work bounds the frame (the curve
-// sampling, the mixer's blend and the sample maps, about three fifths of
-// it). At 2,000 it is the memory: the scene is far larger than the
-// last-level cache, so each Animator's state comes from memory every frame.
-// The write-back and the announcement of the transform changes go group by
-// group, the children lists loading while the transforms are written, so
-// the announcement finds them in the cache; what remains is the
-// evaluation's first reads of the state no other phase touches (its two
-// clip playables' key caches of 4 KB each, its value arrays and sample
-// maps) and of the transforms. Closing it takes a smaller state per
+// Where it stands (one core of a machine that other builds kept loaded,
+// three runs each, alternating with the code before the temporary records
+// moved to the thread's scratch and the write-back loaded its transforms
+// ahead): at 2,000 the median is 0.71x the legacy components' throughput
+// (0.63x to 0.76x; 0.52x before, 0.36x to 0.64x), at 200 1.04x (0.91x to
+// 1.06x; 1.08x before). At 200 the scene fits the cache and the
+// evaluation's own work bounds the frame (the curve sampling, the mixer's
+// blend and the sample maps). At 2,000 it is the memory: the scene is far
+// larger than the last-level cache, so each Animator's state comes from
+// memory every frame. Counted in a simulated 8 MB last-level cache, a frame
+// fetched about 465 lines of 64 bytes per Animator before these changes
+// against about 170 per legacy component: the write-back's walk of the
+// transform curves, the transforms and the announcement of their changes
+// (about 115; the legacy components' writes and announcement about 85), the
+// clip playables' key caches and sample buffers (about 150: a key cache
+// keeps five floats for each streamed curve, 4.2 KB for this clip), the
+// sample maps and value arrays and the playables, the Animator and its
+// binding records (the rest). Closing it takes a smaller state per
 // Animator, not another order of the phases.
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimationManager.h"

@@ -391,6 +391,50 @@ TEST_F(AnimationPlayables, AnUnboundClipResetsTheHumanPosesOfAHumanoid)
     clip->Teardown(allocator);
 }
 
+TEST_F(AnimationPlayables, NestedMixersBlendInTemporaryOutputsOfTheirOwn)
+{
+    // outer(inner(1 at 0.5, 3 at 0.5) at 0.5, 7 at 0.5): the inner blend is
+    // 2, so the position is 0.5 x 2 + 0.5 x 7. Each mixer's inputs are
+    // evaluated into temporary memory while the mixers above hold theirs;
+    // the same tree evaluated again (the memory now reused) and a tree over
+    // another layout in between give the same values.
+    auto* outer = Root<AnimationMixerPlayable>();
+    auto* inner = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+    Attach(inner, Leaf({1, 0, 0, 0}, 10, 0, false), 0.5f);
+    Attach(inner, Leaf({3, 0, 0, 0}, 30, 0, false), 0.5f);
+    Attach(outer, inner, 0.5f);
+    Attach(outer, Leaf({7, 0, 0, 0}, 70, 0, false), 0.5f);
+    // A single float over a layout of its own.
+    kinetra::ValueArrayConstant* other = kinetra::AllocValueArrayConstant(kinetra::kNoValue, 1, allocator);
+    other->m_ValueArray[0] = kinetra::ValueConstant{9, 0, kinetra::kFloatValue, 0};
+    AnimationBindingConstant otherConstant;
+    otherConstant.values = other;
+    auto* single = Root<AnimationMixerPlayable>();
+    auto* leaf = NewAnimationPlayable<FixedPlayable>(allocator);
+    leaf->values = kinetra::AllocValueArray(*other, allocator);
+    leaf->mask = kinetra::AllocValueArrayMask(*other, allocator);
+    leaf->values->m_FloatValues.Get()[0] = 5;
+    leaf->mask->m_FloatValues.Get()[0] = 1;
+    leaves.push_back(leaf);
+    Attach(single, leaf, 0.5f);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        EvaluationOutput* output = Evaluate(outer);
+        EXPECT_FLOAT_EQ(output->values->m_PositionValues.Get()[0].x, 0.5f * 2 + 0.5f * 7);
+        EXPECT_FLOAT_EQ(output->values->m_FloatValues.Get()[0], 0.5f * 20 + 0.5f * 70);
+        EXPECT_EQ(output->mask->m_PositionValues.Get()[0], 1);
+        FreeEvaluationOutput(output, allocator);
+        EvaluationOutput* small = AllocEvaluationOutput(*other, false, allocator);
+        BindAnimationTree(single, otherConstant);
+        single->Evaluate(&otherConstant, &input, small);
+        // Half the input; no defaults for the rest.
+        EXPECT_FLOAT_EQ(small->values->m_FloatValues.Get()[0], 2.5f);
+        FreeEvaluationOutput(small, allocator);
+    }
+    kinetra::FreeValueArrayConstant(other, allocator);
+}
+
 TEST_F(AnimationPlayables, HasChangedSeesAConnectionMadeOutsideTheAnimationHelpers)
 {
     auto* mixer = Root<AnimationMixerPlayable>();

@@ -158,3 +158,71 @@ TEST(KinetraClipSampling, ACacheIsNeverLargerThanTheStreamCanFill)
     EXPECT_NE(error.find("names 4294967280 curves in 7 words"), std::string::npos) << error;
     FreeClipCache(cache, allocator);
 }
+
+TEST(KinetraClipSampling, ACurveReadsZeroUntilItsFirstKey)
+{
+    // Curve 1 has no key before 2: until then it is 0, then its cubic.
+    RecordArena arena;
+    memory::KinetraAllocator allocator;
+    Clip* clip = kinetra_test::MakeClip(arena, {{0, {{0, 0, 0, 1, 5}}}, {2, {{1, 0, 0, 2, 1}}}, {10, {}}}, 2, {}, {});
+    ClipCache* cache = AllocClipCache(*clip, 2, allocator);
+    ClipSampleBuffer* buffer = AllocClipSampleBuffer(*clip, allocator);
+    struct Case
+    {
+        float t, curve0, curve1;
+    };
+    const Case cases[] = {{0, 5, 0}, {1.5f, 6.5f, 0}, {2, 7, 1}, {3, 8, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        SampleClipCurves(*clip, c.t, *cache, *buffer);
+        EXPECT_EQ(buffer->m_Values.Get()[0], c.curve0);
+        EXPECT_EQ(buffer->m_Values.Get()[1], c.curve1);
+        EXPECT_EQ(SampleClipCurve(*clip, c.t, *cache, 1), c.curve1);
+    }
+    FreeClipSampleBuffer(buffer, allocator);
+    FreeClipCache(cache, allocator);
+}
+
+TEST(KinetraClipSampling, CurvesSampledFourAtATimeEqualThePerCurveFormula)
+{
+    // Nine curves (two groups of four and one left over) with their own
+    // coefficients, keyed at 0 and again, from curve 3 on, at 0.5; one of
+    // them (curve 6) only from 0.5.
+    std::vector<StreamedFrame> frames = {{0, {}}, {0.5f, {}}, {10, {}}};
+    auto coefficient = [](uint32_t curve, int which, int frame)
+    { return float(int(curve) * 4 + which + 1) * (frame == 0 ? 0.25f : -0.125f) + float(which); };
+    for (uint32_t curve = 0; curve < 9; ++curve)
+        for (int frame = 0; frame < 2; ++frame)
+            if ((frame == 0 && curve != 6) || (frame == 1 && curve >= 3))
+                frames[size_t(frame)].keys.push_back({curve, coefficient(curve, 0, frame), coefficient(curve, 1, frame),
+                                                      coefficient(curve, 2, frame), coefficient(curve, 3, frame)});
+    RecordArena arena;
+    memory::KinetraAllocator allocator;
+    Clip* clip = kinetra_test::MakeClip(arena, frames, 9, {}, {});
+    ClipCache* cache = AllocClipCache(*clip, 9, allocator);
+    ClipCache* single = AllocClipCache(*clip, 9, allocator);
+    ClipSampleBuffer* buffer = AllocClipSampleBuffer(*clip, allocator);
+    for (float t : {0.0f, 0.3f, 0.5f, 0.9f, 1.7f})
+    {
+        SCOPED_TRACE(t);
+        SampleClipCurves(*clip, t, *cache, *buffer);
+        for (uint32_t curve = 0; curve < 9; ++curve)
+        {
+            SCOPED_TRACE(curve);
+            const int frame = t >= 0.5f && curve >= 3 ? 1 : 0;
+            const float u = t - (frame == 1 ? 0.5f : 0.0f);
+            const float expected = curve == 6 && frame == 0
+                                       ? 0.0f
+                                       : ((coefficient(curve, 0, frame) * u + coefficient(curve, 1, frame)) * u +
+                                          coefficient(curve, 2, frame)) *
+                                                 u +
+                                             coefficient(curve, 3, frame);
+            EXPECT_EQ(buffer->m_Values.Get()[curve], expected);
+            EXPECT_EQ(SampleClipCurve(*clip, t, *single, curve), expected);
+        }
+    }
+    FreeClipSampleBuffer(buffer, allocator);
+    FreeClipCache(single, allocator);
+    FreeClipCache(cache, allocator);
+}

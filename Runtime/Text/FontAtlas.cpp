@@ -42,6 +42,35 @@ struct FormatEntry
     int size;
     int style;
 };
+
+// The characters below 256 already found in the atlas at one size and style
+// during one pass over a text: marking them again would stamp the same frame.
+class MarkedCharacters
+{
+public:
+    bool Has(int character, int size, int style) const
+    {
+        return size == m_Size && style == m_Style && uint32_t(character) < 256 &&
+               (m_Bits[size_t(character) >> 6] >> (character & 63) & 1u) != 0;
+    }
+    void Add(int character, int size, int style)
+    {
+        if (uint32_t(character) >= 256)
+            return;
+        if (size != m_Size || style != m_Style)
+        {
+            Clear();
+            m_Size = size;
+            m_Style = style;
+        }
+        m_Bits[size_t(character) >> 6] |= uint64_t(1) << (character & 63);
+    }
+    void Clear() { m_Bits[0] = m_Bits[1] = m_Bits[2] = m_Bits[3] = 0; }
+
+private:
+    uint64_t m_Bits[4] = {};
+    int m_Size = 0, m_Style = 0;
+};
 } // namespace
 
 namespace TextRenderingPrivate
@@ -234,9 +263,12 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
     int length = count;
     // Read once: every glyph the text uses is marked with this frame.
     const int frame = AtlasFrameCount();
+    MarkedCharacters marked;
     for (bool restart = true; restart;)
     {
         restart = false;
+        // A rebuilt atlas holds none of them any more.
+        marked.Clear();
         std::vector<FormatEntry> stack{{size, style}};
         size_t run = 0;
         for (int index = 0; index < length; ++index)
@@ -272,8 +304,13 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             glyphSize = std::min(glyphSize, int(kMaxFontSize));
             largest = std::max(largest, glyphSize);
             const int character = text[index];
-            if (character < 32 || MarkUsedInTexture(character, glyphSize, glyphStyle, frame))
+            if (character < 32 || marked.Has(character, glyphSize, glyphStyle))
                 continue;
+            if (MarkUsedInTexture(character, glyphSize, glyphStyle, frame))
+            {
+                marked.Add(character, glyphSize, glyphStyle);
+                continue;
+            }
             if (AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
                 continue;
             if (rebuilt)

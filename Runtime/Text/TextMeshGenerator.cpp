@@ -16,6 +16,13 @@ TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRende
     const int size = settings.fontSize != 0 ? settings.fontSize : font.m_FontSize;
     m_PixelSize = int(std::floor(float(size) * settings.sizeRatio + 0.5f));
     m_Formats.push_back(Format{settings.fontStyle, settings.colour, m_PixelSize, 0});
+    SetFormat();
+}
+
+void TextMeshGenerator::SetFormat()
+{
+    m_Colour = m_Formats.back().colour;
+    m_Material = m_Formats.back().material;
 }
 
 float TextMeshGenerator::LineHeightFor(int size) const
@@ -53,6 +60,12 @@ bool TextMeshGenerator::Prepare()
             m_MaterialCount = std::max(m_MaterialCount, tag.material + 1);
         }
     }
+    // Without size or image tags every character's line height is the
+    // default one, and without wrapping no word moves down after its quads
+    // were written: each line's baseline offset is the default one.
+    bool oneLineHeight = !(m_Settings.wrapWidth > 0);
+    for (const RichTextTag& tag : m_Tags)
+        oneLineHeight = oneLineHeight && (tag.flags & (kTagSize | kTagQuad)) == 0;
     const uint16_t blank = ' ';
     const int style = m_Formats[0].style;
     {
@@ -87,30 +100,54 @@ bool TextMeshGenerator::Prepare()
     // instead of growing through every doubling.
     m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
     m_WriteQuads = 0;
+    m_BaselineKnown = oneLineHeight;
+    m_KnownBaseline = oneLineHeight ? GetBaselineOffset(h) : 0.0f;
     m_Fits = Snap(m_DefaultLineHeight) <= m_Settings.maximumHeight;
     return m_Fits;
 }
 
+namespace
+{
+// The atlas corners of a texture rectangle in vertex order; a flipped glyph
+// exchanges those of vertices 0 and 2.
+void Corners(const Rectf& uv, bool flipped, Vector2f* uvs)
+{
+    uvs[0] = {uv.x, uv.y + uv.height};
+    uvs[1] = {uv.x + uv.width, uv.y + uv.height};
+    uvs[2] = {uv.x + uv.width, uv.y};
+    uvs[3] = {uv.x, uv.y};
+    if (flipped)
+        std::swap(uvs[0], uvs[2]);
+}
+} // namespace
+
 void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped,
                              bool visible)
 {
+    Vector2f uvs[4];
+    Corners(uv, flipped, uvs);
+    Quad(index, x0, y0, x1, y1, uvs, visible);
+}
+
+void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Vector2f* uvs, bool visible)
+{
     UIVertex* v = m_Output + 4 * index;
-    const uint32_t colour = m_Formats.back().colour;
+    const ColorRGBA32 colour(m_Colour);
+    // Zero where the baseline is not known yet: no y here is ever -0, so
+    // adding it changes nothing.
+    y0 += m_KnownBaseline;
+    y1 += m_KnownBaseline;
     const Vector3f corners[4] = {{x0, y0, m_PenZ}, {x1, y0, m_PenZ}, {x1, y1, m_PenZ}, {x0, y1, m_PenZ}};
-    Vector2f uvs[4] = {
-        {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
-    if (flipped)
-        std::swap(uvs[0], uvs[2]);
     for (int k = 0; k < 4; ++k)
     {
         v[k].position = corners[k];
-        v[k].color = ColorRGBA32(colour);
+        v[k].color = colour;
         v[k].uv0 = uvs[k];
     }
     m_WriteQuads = std::max(m_WriteQuads, index + 1);
     if (visible)
     {
-        std::vector<uint16_t>& list = m_Indices[m_Formats.back().material];
+        std::vector<uint16_t>& list = m_Indices[m_Material];
         const uint16_t base = uint16_t(4 * index);
         // Written in place: a range insert of six indices costs a copy call.
         const size_t at = list.size();
@@ -187,6 +224,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
                 format.material = tag.material;
             m_Formats.push_back(format);
         }
+        SetFormat();
         m_FormatLineHeight = LineHeightFor(m_Formats.back().size);
         const int end = std::min(tag.start + tag.length, m_CharacterCount);
         if ((tag.flags & (kTagClosing | kTagQuad)) == kTagQuad && index < m_CharacterCount)
@@ -218,14 +256,11 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             m_Advances[size_t(index)] = 0;
         }
     }
-    if (index <= m_CharacterCount && size_t(index) < m_LineHeights.size())
-        m_LineHeights[size_t(index)] = m_FormatLineHeight;
     return true;
 }
 
-bool TextMeshGenerator::InsertGlyph(int index, int character)
+TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character, const Format& format) const
 {
-    const Format& format = m_Formats.back();
     Rectf vert, uv;
     bool flipped = false;
     float advance = 0;
@@ -236,29 +271,89 @@ bool TextMeshGenerator::InsertGlyph(int index, int character)
         flipped = glyph->flipped;
         advance = glyph->advance;
     }
-    const float a = Snap(advance * m_Font.m_Tracking);
-    m_Advances[size_t(index)] = a;
+    GlyphQuad quad;
+    quad.advance = Snap(advance * m_Font.m_Tracking);
     if (vert.width == 0)
     {
-        vert.width = a;
+        vert.width = quad.advance;
         vert.height = 0;
     }
-    const float left = Snap(vert.x), right = Snap(vert.x + vert.width);
-    const float top = Snap(-vert.y), bottom = Snap(-(vert.y + vert.height));
+    quad.left = Snap(vert.x);
+    quad.right = Snap(vert.x + vert.width);
+    quad.top = Snap(-vert.y);
+    quad.bottom = Snap(-(vert.y + vert.height));
+    Corners(uv, flipped, quad.uvs);
+    return quad;
+}
+
+const TextMeshGenerator::GlyphQuad& TextMeshGenerator::GetGlyphQuad(int character, GlyphQuad& uncached)
+{
+    const Format& format = m_Formats.back();
+    // A static font refuses other sizes and styles with an error on every
+    // lookup; those lookups are not cached.
+    const bool refused =
+        !m_Font.IsDynamic() && ((format.size != 0 && format.size != m_Font.m_FontSize) || format.style != 0);
+    if (uint32_t(character) >= uint32_t(kCachedCharacters) || refused)
+        return uncached = MakeGlyphQuad(character, format);
+    if (format.size != m_GlyphSize || format.style != m_GlyphStyle || m_GlyphQuads.empty())
+    {
+        m_GlyphSlots.fill(0);
+        m_GlyphQuads.clear();
+        m_GlyphSize = format.size;
+        m_GlyphStyle = format.style;
+    }
+    uint16_t& slot = m_GlyphSlots[size_t(character)];
+    if (slot == 0)
+    {
+        m_GlyphQuads.push_back(MakeGlyphQuad(character, format));
+        slot = uint16_t(m_GlyphQuads.size());
+    }
+    return m_GlyphQuads[slot - 1u];
+}
+
+bool TextMeshGenerator::FindKerning(int previous, int character, float& value)
+{
+    if (uint32_t(previous) >= uint32_t(kCachedCharacters))
+        return m_Font.GetKerning(uint16_t(previous), uint16_t(character), value);
+    std::pair<uint32_t, uint32_t>& row = m_KerningRows[size_t(previous)];
+    if (row.first == 0)
+    {
+        const auto& pairs = m_Font.m_KerningValues;
+        row.first = uint32_t(m_KerningPairs.size()) + 1;
+        for (auto it = pairs.lower_bound({uint16_t(previous), 0}); it != pairs.end() && it->first.first == previous;
+             ++it)
+            m_KerningPairs.emplace_back(it->first.second, it->second);
+        row.second = uint32_t(m_KerningPairs.size());
+    }
+    const auto begin = m_KerningPairs.begin() + (row.first - 1), end = m_KerningPairs.begin() + row.second;
+    const auto it =
+        std::lower_bound(begin, end, uint16_t(character),
+                         [](const std::pair<uint16_t, float>& pair, uint16_t second) { return pair.first < second; });
+    if (it == end || it->first != uint16_t(character))
+        return false;
+    value = it->second;
+    return true;
+}
+
+bool TextMeshGenerator::InsertGlyph(int index, int character)
+{
+    GlyphQuad uncached;
+    const GlyphQuad& glyph = GetGlyphQuad(character, uncached);
+    const float a = glyph.advance;
+    m_Advances[size_t(index)] = a;
     float kerning = 0;
-    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 &&
-        m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), kerning))
+    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 && FindKerning(m_Previous, character, kerning))
     {
         // Whole multiples of the font's own size only; at pixel size 0 the
         // pair's value is taken as it is.
         if (m_PixelSize != 0)
-            kerning *= float(m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0);
+            kerning *= float(m_Font.m_FontSize != 0 ? m_Formats.back().size / m_Font.m_FontSize : 0);
         kerning = Snap(kerning);
         m_PenX += kerning;
         m_LineWidth += kerning;
         m_WordWidth += kerning;
     }
-    Quad(index, m_PenX + left, m_PenY + top, m_PenX + right, m_PenY + bottom, uv, flipped, true);
+    Quad(index, m_PenX + glyph.left, m_PenY + glyph.top, m_PenX + glyph.right, m_PenY + glyph.bottom, glyph.uvs, true);
     if (m_LineHeights[size_t(index)] > m_LineHeight)
         m_LineHeight = m_LineHeights[size_t(index)];
     if (!InsertAdvance(index, a))
@@ -287,8 +382,8 @@ bool TextMeshGenerator::InsertAdvance(int index, float advance)
 
 void TextMeshGenerator::InsertSpace(int index)
 {
-    const Format& format = m_Formats.back();
-    const float a = Snap(m_Font.GetCharacterAdvance(' ', format.size, format.style));
+    GlyphQuad uncached;
+    const float a = GetGlyphQuad(' ', uncached).advance;
     m_Advances[size_t(index)] = a;
     Quad(index, m_PenX, m_PenY, m_PenX + a, m_PenY, Rectf(), false, false);
     if (m_Blanks == 0)
@@ -349,10 +444,13 @@ bool TextMeshGenerator::EndLine(int index)
     Degenerate(index);
     m_Advances[size_t(index)] = 0;
     AlignLine(m_LineStart, index - 1, index);
-    const float g = GetBaselineOffset(m_LineHeight);
-    for (int i = m_LineStart; i <= index; ++i)
-        for (int k = 0; k < 4; ++k)
-            m_Output[4 * i + k].position.y += g;
+    if (!m_BaselineKnown)
+    {
+        const float g = GetBaselineOffset(m_LineHeight);
+        for (int i = m_LineStart; i <= index; ++i)
+            for (int k = 0; k < 4; ++k)
+                m_Output[4 * i + k].position.y += g;
+    }
     m_Lines.push_back(UILineInfo{m_LineStart, int(m_LineHeight), m_PenY});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_PenY + Snap(m_LineHeight) > m_Settings.maximumHeight && !m_Settings.keepOutOfBoundsLines)
@@ -416,8 +514,11 @@ bool TextMeshGenerator::Generate()
 {
     for (int index = 0; index <= m_CharacterCount; ++index)
     {
-        if (!ProcessFormatTags(index))
+        if (m_TagCursor < m_Tags.size() && !ProcessFormatTags(index))
             return false;
+        // The line height of the character about to be laid out.
+        if (index <= m_CharacterCount && size_t(index) < m_LineHeights.size())
+            m_LineHeights[size_t(index)] = m_FormatLineHeight;
         if (index > m_CharacterCount)
             break;
         bool lineEnded = true;

@@ -4,8 +4,10 @@
 // whether everything fitted. Constructed, prepared and run once.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
@@ -101,6 +103,17 @@ private:
         int material;
     };
 
+    // A glyph as this layout draws it at the current size and style: its
+    // snapped edges and advance and its atlas corners in vertex order.
+    struct GlyphQuad
+    {
+        float left, right, top, bottom, advance;
+        Vector2f uvs[4];
+    };
+    // Characters below this get their glyph quads and kerning pairs looked
+    // up once per layout; the rest ask the font each time.
+    static constexpr int kCachedCharacters = 256;
+
     // Inline: a layout snaps every glyph's edges and advance. At one pixel a
     // point the scale and its divide are exact and left out.
     float Snap(float value) const
@@ -115,6 +128,11 @@ private:
     float LineHeightFor(int size) const;
     float GetBaselineOffset(float lineHeight) const;
     void Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped, bool visible);
+    void Quad(int index, float x0, float y0, float x1, float y1, const Vector2f* uvs, bool visible);
+    void SetFormat();
+    GlyphQuad MakeGlyphQuad(int character, const Format& format) const;
+    const GlyphQuad& GetGlyphQuad(int character, GlyphQuad& uncached);
+    bool FindKerning(int previous, int character, float& value);
     void Degenerate(int index);
     void OffsetVertices(float dx, float dy, int first, int last);
     void Cut(int index);
@@ -136,6 +154,24 @@ private:
     std::vector<RichTextTag> m_Tags;
     size_t m_TagCursor = 0;
     std::vector<Format> m_Formats;
+    // The innermost format's colour and material, kept as tags open and close.
+    uint32_t m_Colour = 0;
+    int m_Material = 0;
+    // Glyph quads of the characters met so far at the size and style they
+    // were met in (slot + 1, 0 for none yet); a new size or style clears them.
+    std::array<uint16_t, kCachedCharacters> m_GlyphSlots{};
+    std::vector<GlyphQuad> m_GlyphQuads;
+    int m_GlyphSize = 0, m_GlyphStyle = 0;
+    // The font's kerning pairs of each first character met so far, as
+    // (second character, value) sorted by the second: a range of
+    // m_KerningPairs per character (begin + 1, 0 for not read yet).
+    std::array<std::pair<uint32_t, uint32_t>, kCachedCharacters> m_KerningRows{};
+    std::vector<std::pair<uint16_t, float>> m_KerningPairs;
+    // With one line height for the whole text (no size or image tags, no
+    // wrapping) every line's baseline offset is known before its quads are
+    // written: they are written at it instead of moved at the line's end.
+    bool m_BaselineKnown = false;
+    float m_KnownBaseline = 0;
     std::vector<uint16_t> m_Indices[kMaxMaterials];
     int m_PixelSize = 0;
     int m_CharacterCount = 0;

@@ -147,4 +147,19 @@ TEST_F(FontAtlasTest, FormatRunsChooseSizeAndStyle)
     EXPECT_FALSE(font->HasCharacterInTexture('x', 0, 0));
     EXPECT_FALSE(font->HasCharacterInTexture('b', 0, 0));
 }
+// The atlas fills part-way through a text whose letters come twice: the
+// letters found before the rebuild are placed again, each once.
+TEST_F(FontAtlasTest, LettersFoundBeforeARebuildArePlacedAgain)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 48);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::vector<uint16_t> first = U16("ABCD");
+    ASSERT_TRUE(font->CacheFontForText(first.data(), int(first.size()), 0, 0, {}, 1.0f));
+    const std::vector<uint16_t> text = U16("ABCD" + letters + "ABCD" + letters);
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    EXPECT_GT(font->m_TexWidth * font->m_TexHeight, 256u * 256u);
+    for (uint16_t c : text)
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    EXPECT_EQ(font->m_CharacterRects.size(), letters.size());
+}
 } // namespace

@@ -21,8 +21,19 @@ TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRende
 
 void TextMeshGenerator::SetFormat()
 {
-    m_Colour = m_Formats.back().colour;
-    m_Material = m_Formats.back().material;
+    const Format& format = m_Formats.back();
+    m_Colour = format.colour;
+    m_Material = format.material;
+    if (format.size == m_GlyphSize && format.style == m_GlyphStyle)
+        return;
+    m_GlyphSlots.fill(0);
+    m_GlyphQuads.clear();
+    m_GlyphSize = format.size;
+    m_GlyphStyle = format.style;
+    // A static font refuses other sizes and styles with an error on every
+    // lookup; those lookups are not cached.
+    m_GlyphsCached =
+        m_Font.IsDynamic() || ((format.size == 0 || format.size == m_Font.m_FontSize) && format.style == 0);
 }
 
 float TextMeshGenerator::LineHeightFor(int size) const
@@ -121,15 +132,8 @@ void Corners(const Rectf& uv, bool flipped, Vector2f* uvs)
 }
 } // namespace
 
-void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped,
-                             bool visible)
-{
-    Vector2f uvs[4];
-    Corners(uv, flipped, uvs);
-    Quad(index, x0, y0, x1, y1, uvs, visible);
-}
-
-void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Vector2f* uvs, bool visible)
+inline void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Vector2f* uvs,
+                                    bool visible)
 {
     UIVertex* v = m_Output + 4 * index;
     const ColorRGBA32 colour(m_Colour);
@@ -137,10 +141,15 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
     // adding it changes nothing.
     y0 += m_KnownBaseline;
     y1 += m_KnownBaseline;
-    const Vector3f corners[4] = {{x0, y0, m_PenZ}, {x1, y0, m_PenZ}, {x1, y1, m_PenZ}, {x0, y1, m_PenZ}};
+    // Each vertex written field by field: corners gathered on the stack first
+    // were read back across the stores that wrote them, which stalls.
+    const float z = m_PenZ;
+    v[0].position = Vector3f(x0, y0, z);
+    v[1].position = Vector3f(x1, y0, z);
+    v[2].position = Vector3f(x1, y1, z);
+    v[3].position = Vector3f(x0, y1, z);
     for (int k = 0; k < 4; ++k)
     {
-        v[k].position = corners[k];
         v[k].color = colour;
         v[k].uv0 = uvs[k];
     }
@@ -160,6 +169,14 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
         triangles[4] = uint16_t(base + 3);
         triangles[5] = base;
     }
+}
+
+void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped,
+                             bool visible)
+{
+    Vector2f uvs[4];
+    Corners(uv, flipped, uvs);
+    Quad(index, x0, y0, x1, y1, uvs, visible);
 }
 
 void TextMeshGenerator::Degenerate(int index)
@@ -235,7 +252,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             const float t = Snap(float(m_Font.m_FontSize) - m_Font.m_Ascent);
             // A quad of no height has no width either.
             const float w = tag.quadHeight != 0 ? Snap(s * tag.quadWidth / tag.quadHeight) : 0.0f;
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             const Rectf uv(tag.quadX, tag.quadY, tag.quadWidth, tag.quadHeight);
             Quad(index, m_PenX, m_PenY + t - s, m_PenX + w, m_PenY + t, uv, false, true);
             const float hs = LineHeightFor(int(s));
@@ -244,6 +261,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             m_LineHeights[size_t(index)] = hs;
             m_Advances[size_t(index)] = w;
             m_Previous = 0;
+            m_PreviousKerning = m_Font.m_KerningValues.empty() ? KerningRow{} : GetKerningRow(0);
             if (!InsertAdvance(index, w))
                 return false;
             ++index;
@@ -252,15 +270,33 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
         {
             Degenerate(index);
             m_LineHeights[size_t(index)] = 0;
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             m_Advances[size_t(index)] = 0;
         }
     }
     return true;
 }
 
-TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character, const Format& format) const
+TextMeshGenerator::KerningRow TextMeshGenerator::GetKerningRow(int first)
 {
+    if (uint32_t(first) >= uint32_t(kCachedCharacters))
+        return KerningRow{0, 0, true};
+    CachedKerningRow& row = m_KerningRows[size_t(first)];
+    if (!row.read)
+    {
+        const auto& pairs = m_Font.m_KerningValues;
+        row.begin = uint32_t(m_KerningPairs.size());
+        for (auto it = pairs.lower_bound({uint16_t(first), 0}); it != pairs.end() && it->first.first == first; ++it)
+            m_KerningPairs.emplace_back(it->first.second, it->second);
+        row.end = uint32_t(m_KerningPairs.size());
+        row.read = true;
+    }
+    return KerningRow{row.begin, row.end, false};
+}
+
+TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character)
+{
+    const Format& format = m_Formats.back();
     Rectf vert, uv;
     bool flipped = false;
     float advance = 0;
@@ -283,49 +319,30 @@ TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character, con
     quad.top = Snap(-vert.y);
     quad.bottom = Snap(-(vert.y + vert.height));
     Corners(uv, flipped, quad.uvs);
+    quad.kerning = m_Font.m_KerningValues.empty() ? KerningRow{} : GetKerningRow(character);
     return quad;
 }
 
-const TextMeshGenerator::GlyphQuad& TextMeshGenerator::GetGlyphQuad(int character, GlyphQuad& uncached)
+const TextMeshGenerator::GlyphQuad& TextMeshGenerator::AddGlyphQuad(int character)
 {
-    const Format& format = m_Formats.back();
-    // A static font refuses other sizes and styles with an error on every
-    // lookup; those lookups are not cached.
-    const bool refused =
-        !m_Font.IsDynamic() && ((format.size != 0 && format.size != m_Font.m_FontSize) || format.style != 0);
-    if (uint32_t(character) >= uint32_t(kCachedCharacters) || refused)
-        return uncached = MakeGlyphQuad(character, format);
-    if (format.size != m_GlyphSize || format.style != m_GlyphStyle || m_GlyphQuads.empty())
-    {
-        m_GlyphSlots.fill(0);
-        m_GlyphQuads.clear();
-        m_GlyphSize = format.size;
-        m_GlyphStyle = format.style;
-    }
-    uint16_t& slot = m_GlyphSlots[size_t(character)];
-    if (slot == 0)
-    {
-        m_GlyphQuads.push_back(MakeGlyphQuad(character, format));
-        slot = uint16_t(m_GlyphQuads.size());
-    }
-    return m_GlyphQuads[slot - 1u];
+    m_GlyphQuads.push_back(MakeGlyphQuad(character));
+    m_GlyphSlots[size_t(character)] = uint16_t(m_GlyphQuads.size());
+    return m_GlyphQuads.back();
 }
 
-bool TextMeshGenerator::FindKerning(int previous, int character, float& value)
+inline const TextMeshGenerator::GlyphQuad& TextMeshGenerator::GetGlyphQuad(int character, GlyphQuad& uncached)
 {
-    if (uint32_t(previous) >= uint32_t(kCachedCharacters))
-        return m_Font.GetKerning(uint16_t(previous), uint16_t(character), value);
-    std::pair<uint32_t, uint32_t>& row = m_KerningRows[size_t(previous)];
-    if (row.first == 0)
-    {
-        const auto& pairs = m_Font.m_KerningValues;
-        row.first = uint32_t(m_KerningPairs.size()) + 1;
-        for (auto it = pairs.lower_bound({uint16_t(previous), 0}); it != pairs.end() && it->first.first == previous;
-             ++it)
-            m_KerningPairs.emplace_back(it->first.second, it->second);
-        row.second = uint32_t(m_KerningPairs.size());
-    }
-    const auto begin = m_KerningPairs.begin() + (row.first - 1), end = m_KerningPairs.begin() + row.second;
+    if (uint32_t(character) >= uint32_t(kCachedCharacters) || !m_GlyphsCached)
+        return uncached = MakeGlyphQuad(character);
+    const uint16_t slot = m_GlyphSlots[size_t(character)];
+    return slot != 0 ? m_GlyphQuads[slot - 1u] : AddGlyphQuad(character);
+}
+
+inline bool TextMeshGenerator::FindKerning(const KerningRow& row, int character, float& value) const
+{
+    if (row.outside)
+        return m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), value);
+    const auto begin = m_KerningPairs.begin() + row.begin, end = m_KerningPairs.begin() + row.end;
     const auto it =
         std::lower_bound(begin, end, uint16_t(character),
                          [](const std::pair<uint16_t, float>& pair, uint16_t second) { return pair.first < second; });
@@ -335,14 +352,32 @@ bool TextMeshGenerator::FindKerning(int previous, int character, float& value)
     return true;
 }
 
-bool TextMeshGenerator::InsertGlyph(int index, int character)
+// The word bookkeeping, the wrap test and the pen's advance after a
+// visible character.
+inline bool TextMeshGenerator::InsertAdvance(int index, float advance)
+{
+    if (m_Blanks > 0)
+    {
+        m_Blanks = 0;
+        m_WordStart = index;
+        m_PenXAtWordStart = m_PenX;
+    }
+    if (m_Settings.wrapWidth > 0 && m_PenX + advance > m_Settings.wrapWidth && !WrapLine(index))
+        return false;
+    m_WordWidth += advance;
+    m_PenX += advance;
+    m_LineWidth += advance;
+    return true;
+}
+
+inline bool TextMeshGenerator::InsertGlyph(int index, int character)
 {
     GlyphQuad uncached;
     const GlyphQuad& glyph = GetGlyphQuad(character, uncached);
     const float a = glyph.advance;
     m_Advances[size_t(index)] = a;
     float kerning = 0;
-    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 && FindKerning(m_Previous, character, kerning))
+    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 && FindKerning(m_PreviousKerning, character, kerning))
     {
         // Whole multiples of the font's own size only; at pixel size 0 the
         // pair's value is taken as it is.
@@ -359,24 +394,7 @@ bool TextMeshGenerator::InsertGlyph(int index, int character)
     if (!InsertAdvance(index, a))
         return false;
     m_Previous = character;
-    return true;
-}
-
-// The word bookkeeping, the wrap test and the pen's advance after a
-// visible character.
-bool TextMeshGenerator::InsertAdvance(int index, float advance)
-{
-    if (m_Blanks > 0)
-    {
-        m_Blanks = 0;
-        m_WordStart = index;
-        m_PenXAtWordStart = m_PenX;
-    }
-    if (m_Settings.wrapWidth > 0 && m_PenX + advance > m_Settings.wrapWidth && !WrapLine(index))
-        return false;
-    m_WordWidth += advance;
-    m_PenX += advance;
-    m_LineWidth += advance;
+    m_PreviousKerning = glyph.kerning;
     return true;
 }
 
@@ -524,7 +542,7 @@ bool TextMeshGenerator::Generate()
         bool lineEnded = true;
         if (index < m_CharacterCount)
         {
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             switch (m_Text[size_t(index)])
             {
             case '\t':
@@ -545,7 +563,7 @@ bool TextMeshGenerator::Generate()
         }
         else
         {
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             lineEnded = EndLine(index);
         }
         if (!lineEnded)

@@ -271,10 +271,15 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
         marked.Clear();
         std::vector<FormatEntry> stack{{size, style}};
         size_t run = 0;
+        // The size and style stay until the next run, but for the glyphs a
+        // rebuild keeps, which carry their own.
+        int glyphSize = 0, glyphStyle = 0;
+        bool formatKnown = false;
         for (int index = 0; index < length; ++index)
         {
             while (run < runs.size() && runs[run].start <= index)
             {
+                formatKnown = false;
                 const RichTextTag& tag = runs[run++];
                 if ((tag.flags & kTagClosing) != 0)
                 {
@@ -293,16 +298,21 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             }
             if (index >= length)
                 break;
-            int glyphSize = stack.back().size, glyphStyle = stack.back().style;
-            if (rebuilt && keepSizes[size_t(index)] != -1)
+            if (!formatKnown)
             {
-                glyphSize = keepSizes[size_t(index)];
-                glyphStyle = keepStyles[size_t(index)];
+                glyphSize = stack.back().size;
+                glyphStyle = stack.back().style;
+                if (rebuilt && keepSizes[size_t(index)] != -1)
+                {
+                    glyphSize = keepSizes[size_t(index)];
+                    glyphStyle = keepStyles[size_t(index)];
+                }
+                if (glyphSize == m_FontSize)
+                    glyphSize = 0;
+                glyphSize = std::min(glyphSize, int(kMaxFontSize));
+                largest = std::max(largest, glyphSize);
+                formatKnown = !rebuilt;
             }
-            if (glyphSize == m_FontSize)
-                glyphSize = 0;
-            glyphSize = std::min(glyphSize, int(kMaxFontSize));
-            largest = std::max(largest, glyphSize);
             const int character = text[index];
             if (character < 32 || marked.Has(character, glyphSize, glyphStyle))
                 continue;

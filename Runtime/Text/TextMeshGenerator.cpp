@@ -16,6 +16,7 @@ TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRende
     const int size = settings.fontSize != 0 ? settings.fontSize : font.m_FontSize;
     m_PixelSize = int(std::floor(float(size) * settings.sizeRatio + 0.5f));
     m_Formats.push_back(Format{settings.fontStyle, settings.colour, m_PixelSize, 0});
+    m_HasKerning = !font.m_KerningValues.empty();
     SetFormat();
 }
 
@@ -30,6 +31,9 @@ void TextMeshGenerator::SetFormat()
     m_GlyphQuads.clear();
     m_GlyphSize = format.size;
     m_GlyphStyle = format.style;
+    // Whole multiples of the font's own size only; at pixel size 0 the
+    // pair's value is taken as it is (times 1, which changes no value).
+    m_KerningScale = m_PixelSize != 0 ? float(m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0) : 1.0f;
     // A static font refuses other sizes and styles with an error on every
     // lookup; those lookups are not cached.
     m_GlyphsCached =
@@ -261,7 +265,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             m_LineHeights[size_t(index)] = hs;
             m_Advances[size_t(index)] = w;
             m_Previous = 0;
-            m_PreviousKerning = m_Font.m_KerningValues.empty() ? KerningRow{} : GetKerningRow(0);
+            m_PreviousKerning = m_HasKerning ? GetKerningRow(0) : KerningRow{0, 0, 0, false};
             if (!InsertAdvance(index, w))
                 return false;
             ++index;
@@ -280,18 +284,27 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
 TextMeshGenerator::KerningRow TextMeshGenerator::GetKerningRow(int first)
 {
     if (uint32_t(first) >= uint32_t(kCachedCharacters))
-        return KerningRow{0, 0, true};
+        return KerningRow{0, 0, 0, true};
     CachedKerningRow& row = m_KerningRows[size_t(first)];
     if (!row.read)
     {
         const auto& pairs = m_Font.m_KerningValues;
         row.begin = uint32_t(m_KerningPairs.size());
+        row.mask = uint32_t(m_KerningMasks.size());
+        std::array<uint64_t, 4>& mask = m_KerningMasks.emplace_back();
+        mask.fill(0);
         for (auto it = pairs.lower_bound({uint16_t(first), 0}); it != pairs.end() && it->first.first == first; ++it)
-            m_KerningPairs.emplace_back(it->first.second, it->second);
+        {
+            const uint16_t second = it->first.second;
+            m_KerningPairs.emplace_back(second, it->second);
+            // Seconds beyond the mask are always searched for.
+            if (second < kCachedCharacters)
+                mask[second >> 6] |= uint64_t(1) << (second & 63);
+        }
         row.end = uint32_t(m_KerningPairs.size());
         row.read = true;
     }
-    return KerningRow{row.begin, row.end, false};
+    return KerningRow{row.begin, row.end, row.mask, false};
 }
 
 TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character)
@@ -319,7 +332,7 @@ TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character)
     quad.top = Snap(-vert.y);
     quad.bottom = Snap(-(vert.y + vert.height));
     Corners(uv, flipped, quad.uvs);
-    quad.kerning = m_Font.m_KerningValues.empty() ? KerningRow{} : GetKerningRow(character);
+    quad.kerning = m_HasKerning ? GetKerningRow(character) : KerningRow{0, 0, 0, false};
     return quad;
 }
 
@@ -342,6 +355,11 @@ inline bool TextMeshGenerator::FindKerning(const KerningRow& row, int character,
 {
     if (row.outside)
         return m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), value);
+    if (row.begin == row.end)
+        return false;
+    if (uint32_t(character) < uint32_t(kCachedCharacters) &&
+        (m_KerningMasks[row.mask][uint32_t(character) >> 6] >> (character & 63) & 1u) == 0)
+        return false;
     const auto begin = m_KerningPairs.begin() + row.begin, end = m_KerningPairs.begin() + row.end;
     const auto it =
         std::lower_bound(begin, end, uint16_t(character),
@@ -377,13 +395,11 @@ inline bool TextMeshGenerator::InsertGlyph(int index, int character)
     const float a = glyph.advance;
     m_Advances[size_t(index)] = a;
     float kerning = 0;
-    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 && FindKerning(m_PreviousKerning, character, kerning))
+    if (m_HasKerning && m_Previous != -1 && FindKerning(m_PreviousKerning, character, kerning))
     {
         // Whole multiples of the font's own size only; at pixel size 0 the
         // pair's value is taken as it is.
-        if (m_PixelSize != 0)
-            kerning *= float(m_Font.m_FontSize != 0 ? m_Formats.back().size / m_Font.m_FontSize : 0);
-        kerning = Snap(kerning);
+        kerning = Snap(kerning * m_KerningScale);
         m_PenX += kerning;
         m_LineWidth += kerning;
         m_WordWidth += kerning;

@@ -103,12 +103,14 @@ private:
         int material;
     };
 
-    // The kerning pairs of one first character: a range of m_KerningPairs,
-    // or outside it for characters the layout does not cache.
+    // The kerning pairs of one first character: a range of m_KerningPairs
+    // and the mask of its second characters below 256, or outside them for
+    // characters the layout does not cache. Left uninitialised by default:
+    // a glyph quad is made for every glyph the layout does not cache.
     struct KerningRow
     {
-        uint32_t begin = 0, end = 0;
-        bool outside = false;
+        uint32_t begin, end, mask;
+        bool outside;
     };
     // A glyph as this layout draws it at the current size and style: its
     // snapped edges and advance, its atlas corners in vertex order and its
@@ -186,12 +188,15 @@ private:
     // (second character, value) sorted by the second.
     struct CachedKerningRow
     {
-        uint32_t begin = 0, end = 0;
+        uint32_t begin = 0, end = 0, mask = 0;
         bool read = false;
     };
     std::array<CachedKerningRow, kCachedCharacters> m_KerningRows{};
     std::vector<std::pair<uint16_t, float>> m_KerningPairs;
-    KerningRow m_PreviousKerning;
+    std::vector<std::array<uint64_t, 4>> m_KerningMasks;
+    KerningRow m_PreviousKerning{0, 0, 0, false};
+    bool m_HasKerning = false;
+    float m_KerningScale = 1;
     // With one line height for the whole text (no size or image tags, no
     // wrapping) every line's baseline offset is known before its quads are
     // written: they are written at it instead of moved at the line's end.

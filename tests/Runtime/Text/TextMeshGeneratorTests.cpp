@@ -242,9 +242,10 @@ TEST_F(TextMeshGeneratorTest, PixelCorrectLayoutSnapsToThePixelGrid)
     settings.pixelsPerPoint = 2;
     EXPECT_FLOAT_EQ(Run("a\nb", settings).lines[1].topY, 13.5f);
 }
-// Several pairs with one first letter, one with a first character outside
-// Latin-1 (a glyph the grid font lacks: no advance), pairs that are not
-// there: every letter lands where its pair puts it, worked by hand.
+// Several pairs with one first letter, pairs with a character outside
+// Latin-1 first or second (a glyph the grid font lacks: no advance), pairs
+// that are not there: every letter lands where its pair puts it, worked by
+// hand.
 TEST_F(TextMeshGeneratorTest, EveryKerningPairOfALetterIsFound)
 {
     font = MakeGridFont();
@@ -254,10 +255,11 @@ TEST_F(TextMeshGeneratorTest, EveryKerningPairOfALetterIsFound)
     font->m_KerningValues[{uint16_t('A'), uint16_t('y')}] = -1;
     font->m_KerningValues[{uint16_t('V'), uint16_t('A')}] = -1;
     font->m_KerningValues[{omega, uint16_t('A')}] = -4;
+    font->m_KerningValues[{uint16_t('A'), omega}] = -5;
     const Layout layout = Run("AVAWAyAx\xCE\xA9"
-                              "A");
-    const float corners[] = {0, 7, 16, 24, 54, 63, 73, 83, 93, 89};
-    for (int i = 0; i < 10; ++i)
+                              "A\xCE\xA9");
+    const float corners[] = {0, 7, 16, 24, 54, 63, 73, 83, 93, 89, 94};
+    for (int i = 0; i < 11; ++i)
         EXPECT_FLOAT_EQ(layout.Corner(i).x, corners[i]) << "quad " << i;
 }
 

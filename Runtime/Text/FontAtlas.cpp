@@ -48,11 +48,10 @@ struct FormatEntry
 class MarkedCharacters
 {
 public:
-    bool Has(int character, int size, int style) const
-    {
-        return size == m_Size && style == m_Style && uint32_t(character) < 256 &&
-               (m_Bits[size_t(character) >> 6] >> (character & 63) & 1u) != 0;
-    }
+    bool Has(int character, int size, int style) const { return Covers(size, style) && HasBit(character); }
+    bool Covers(int size, int style) const { return size == m_Size && style == m_Style; }
+    // A control character, or one marked at the size and style covered.
+    bool Skips(int character) const { return character < 32 || HasBit(character); }
     void Add(int character, int size, int style)
     {
         if (uint32_t(character) >= 256)
@@ -68,6 +67,11 @@ public:
     void Clear() { m_Bits[0] = m_Bits[1] = m_Bits[2] = m_Bits[3] = 0; }
 
 private:
+    bool HasBit(int character) const
+    {
+        return uint32_t(character) < 256 && (m_Bits[size_t(character) >> 6] >> (character & 63) & 1u) != 0;
+    }
+
     uint64_t m_Bits[4] = {};
     int m_Size = 0, m_Style = 0;
 };
@@ -312,6 +316,19 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
                 glyphSize = std::min(glyphSize, int(kMaxFontSize));
                 largest = std::max(largest, glyphSize);
                 formatKnown = !rebuilt;
+            }
+            // Up to the next run, the characters to pass over are passed
+            // at once.
+            if (formatKnown && marked.Covers(glyphSize, glyphStyle))
+            {
+                const int stop = run < runs.size() ? std::min(length, runs[run].start) : length;
+                while (index < stop && marked.Skips(text[index]))
+                    ++index;
+                if (index == stop)
+                {
+                    index = stop - 1; // the loop's step brings it to the stop
+                    continue;
+                }
             }
             const int character = text[index];
             if (character < 32 || marked.Has(character, glyphSize, glyphStyle))

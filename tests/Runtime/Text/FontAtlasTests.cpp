@@ -162,4 +162,27 @@ TEST_F(FontAtlasTest, LettersFoundBeforeARebuildArePlacedAgain)
         EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
     EXPECT_EQ(font->m_CharacterRects.size(), letters.size());
 }
+// Letters met again are passed over only up to the next run: the run's
+// tag is no text, past it the same letters are needed bold, and a new
+// letter after repeated ones is still placed.
+TEST_F(FontAtlasTest, RepeatedLettersArePassedOverOnlyUpToTheNextRun)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const std::vector<uint16_t> text = U16("ABABAB<b>ABAB</b>C");
+    std::vector<RichTextTag> runs(2);
+    runs[0].start = 6;
+    runs[0].length = 3;
+    runs[0].flags = kTagBold;
+    runs[1].start = 13;
+    runs[1].length = 4;
+    runs[1].flags = kTagBold | kTagClosing;
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, runs, 1.0f));
+    for (const char c : {'A', 'B', 'C'})
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    for (const char c : {'A', 'B'})
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, kStyleBold)) << c;
+    EXPECT_FALSE(font->HasCharacterInTexture('C', 0, kStyleBold));
+    for (const char c : {'<', 'b', '>', '/'})
+        EXPECT_FALSE(font->HasCharacterInTexture(c, 0, 0)) << c;
+}
 } // namespace

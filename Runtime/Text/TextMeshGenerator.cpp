@@ -183,9 +183,15 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
     Quad(index, x0, y0, x1, y1, uvs, visible);
 }
 
+namespace
+{
+// The atlas corners of the quads that draw nothing.
+const Vector2f kNoCorners[4];
+} // namespace
+
 void TextMeshGenerator::Degenerate(int index)
 {
-    Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, Rectf(), false, false);
+    Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, kNoCorners, false);
 }
 
 void TextMeshGenerator::OffsetVertices(float dx, float dy, int first, int last)
@@ -265,7 +271,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             m_LineHeights[size_t(index)] = hs;
             m_Advances[size_t(index)] = w;
             m_Previous = 0;
-            m_PreviousKerning = m_HasKerning ? GetKerningRow(0) : KerningRow{0, 0, 0, false};
+            m_PreviousKerning = m_HasKerning ? GetKerningRow(0) : KerningRow{0, 0, 0};
             if (!InsertAdvance(index, w))
                 return false;
             ++index;
@@ -284,7 +290,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
 TextMeshGenerator::KerningRow TextMeshGenerator::GetKerningRow(int first)
 {
     if (uint32_t(first) >= uint32_t(kCachedCharacters))
-        return KerningRow{0, 0, 0, true};
+        return KerningRow{0, 0, kOutsideRow};
     CachedKerningRow& row = m_KerningRows[size_t(first)];
     if (!row.read)
     {
@@ -304,7 +310,7 @@ TextMeshGenerator::KerningRow TextMeshGenerator::GetKerningRow(int first)
         row.end = uint32_t(m_KerningPairs.size());
         row.read = true;
     }
-    return KerningRow{row.begin, row.end, row.mask, false};
+    return KerningRow{row.begin, row.end, row.mask};
 }
 
 TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character)
@@ -332,7 +338,7 @@ TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character)
     quad.top = Snap(-vert.y);
     quad.bottom = Snap(-(vert.y + vert.height));
     Corners(uv, flipped, quad.uvs);
-    quad.kerning = m_HasKerning ? GetKerningRow(character) : KerningRow{0, 0, 0, false};
+    quad.kerning = m_HasKerning ? GetKerningRow(character) : KerningRow{0, 0, 0};
     return quad;
 }
 
@@ -343,17 +349,17 @@ const TextMeshGenerator::GlyphQuad& TextMeshGenerator::AddGlyphQuad(int characte
     return m_GlyphQuads.back();
 }
 
-inline const TextMeshGenerator::GlyphQuad& TextMeshGenerator::GetGlyphQuad(int character, GlyphQuad& uncached)
+inline const TextMeshGenerator::GlyphQuad& TextMeshGenerator::GetGlyphQuad(int character)
 {
     if (uint32_t(character) >= uint32_t(kCachedCharacters) || !m_GlyphsCached)
-        return uncached = MakeGlyphQuad(character);
+        return m_UncachedGlyph = MakeGlyphQuad(character);
     const uint16_t slot = m_GlyphSlots[size_t(character)];
     return slot != 0 ? m_GlyphQuads[slot - 1u] : AddGlyphQuad(character);
 }
 
 inline bool TextMeshGenerator::FindKerning(const KerningRow& row, int character, float& value) const
 {
-    if (row.outside)
+    if (row.mask == kOutsideRow)
         return m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), value);
     if (row.begin == row.end)
         return false;
@@ -390,8 +396,7 @@ inline bool TextMeshGenerator::InsertAdvance(int index, float advance)
 
 inline bool TextMeshGenerator::InsertGlyph(int index, int character)
 {
-    GlyphQuad uncached;
-    const GlyphQuad& glyph = GetGlyphQuad(character, uncached);
+    const GlyphQuad& glyph = GetGlyphQuad(character);
     const float a = glyph.advance;
     m_Advances[size_t(index)] = a;
     float kerning = 0;
@@ -414,12 +419,11 @@ inline bool TextMeshGenerator::InsertGlyph(int index, int character)
     return true;
 }
 
-void TextMeshGenerator::InsertSpace(int index)
+inline void TextMeshGenerator::InsertSpace(int index)
 {
-    GlyphQuad uncached;
-    const float a = GetGlyphQuad(' ', uncached).advance;
+    const float a = GetGlyphQuad(' ').advance;
     m_Advances[size_t(index)] = a;
-    Quad(index, m_PenX, m_PenY, m_PenX + a, m_PenY, Rectf(), false, false);
+    Quad(index, m_PenX, m_PenY, m_PenX + a, m_PenY, kNoCorners, false);
     if (m_Blanks == 0)
         m_LastContent = index - 1;
     ++m_Blanks;
@@ -546,20 +550,34 @@ bool TextMeshGenerator::WrapLine(int index)
 
 bool TextMeshGenerator::Generate()
 {
-    for (int index = 0; index <= m_CharacterCount; ++index)
+    // Read once: the text, its tags and the count stay as they are while
+    // it is laid out.
+    const uint16_t* const text = m_Text.data();
+    const size_t tags = m_Tags.size();
+    const int count = m_CharacterCount;
+    // Prepared, the per-character records have room for the count and the
+    // end of the text; only a cut makes them shorter, and the loop ends there.
+    const bool prepared = m_LineHeights.size() > size_t(count);
+    for (int index = 0; index <= count; ++index)
     {
-        if (m_TagCursor < m_Tags.size() && !ProcessFormatTags(index))
-            return false;
+        if (m_TagCursor < tags)
+        {
+            // Through a copy, so that the loop's index stays in a register.
+            int at = index;
+            if (!ProcessFormatTags(at))
+                return false;
+            index = at;
+        }
         // The line height of the character about to be laid out.
-        if (index <= m_CharacterCount && size_t(index) < m_LineHeights.size())
+        if (index <= count && prepared)
             m_LineHeights[size_t(index)] = m_FormatLineHeight;
-        if (index > m_CharacterCount)
+        if (index > count)
             break;
         bool lineEnded = true;
-        if (index < m_CharacterCount)
+        if (index < count)
         {
             RecordPen(index);
-            switch (m_Text[size_t(index)])
+            switch (text[index])
             {
             case '\t':
                 if (!InsertTab(index))
@@ -572,7 +590,7 @@ bool TextMeshGenerator::Generate()
                 lineEnded = EndLine(index);
                 break;
             default:
-                if (!InsertGlyph(index, m_Text[size_t(index)]))
+                if (!InsertGlyph(index, text[index]))
                     return false;
                 break;
             }
@@ -584,7 +602,7 @@ bool TextMeshGenerator::Generate()
         }
         if (!lineEnded)
         {
-            m_Fits = m_Fits && index == m_CharacterCount;
+            m_Fits = m_Fits && index == count;
             if (!m_Settings.keepOutOfBoundsLines)
                 return m_Fits;
         }

@@ -104,14 +104,14 @@ private:
     };
 
     // The kerning pairs of one first character: a range of m_KerningPairs
-    // and the mask of its second characters below 256, or outside them for
-    // characters the layout does not cache. Left uninitialised by default:
-    // a glyph quad is made for every glyph the layout does not cache.
+    // and the mask of its second characters below 256, or (mask
+    // kOutsideRow) the font's own pairs for characters the layout does not
+    // cache.
     struct KerningRow
     {
         uint32_t begin, end, mask;
-        bool outside;
     };
+    static constexpr uint32_t kOutsideRow = 0xFFFFFFFFu;
     // A glyph as this layout draws it at the current size and style: its
     // snapped edges and advance, its atlas corners in vertex order and its
     // kerning pairs with the characters after it.
@@ -152,7 +152,7 @@ private:
     KerningRow GetKerningRow(int first);
     GlyphQuad MakeGlyphQuad(int character);
     const GlyphQuad& AddGlyphQuad(int character);
-    const GlyphQuad& GetGlyphQuad(int character, GlyphQuad& uncached);
+    const GlyphQuad& GetGlyphQuad(int character);
     bool FindKerning(const KerningRow& row, int character, float& value) const;
     void Degenerate(int index);
     void OffsetVertices(float dx, float dy, int first, int last);
@@ -194,7 +194,9 @@ private:
     std::array<CachedKerningRow, kCachedCharacters> m_KerningRows{};
     std::vector<std::pair<uint16_t, float>> m_KerningPairs;
     std::vector<std::array<uint64_t, 4>> m_KerningMasks;
-    KerningRow m_PreviousKerning{0, 0, 0, false};
+    KerningRow m_PreviousKerning{0, 0, 0};
+    // The glyph quad of the last glyph not cached.
+    GlyphQuad m_UncachedGlyph;
     bool m_HasKerning = false;
     float m_KerningScale = 1;
     // With one line height for the whole text (no size or image tags, no

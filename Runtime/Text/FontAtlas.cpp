@@ -45,13 +45,15 @@ struct FormatEntry
 
 // The characters below 256 already found in the atlas at one size and style
 // during one pass over a text: marking them again would stamp the same frame.
+// One byte a character, so that passing over them is a single test.
 class MarkedCharacters
 {
 public:
-    bool Has(int character, int size, int style) const { return Covers(size, style) && HasBit(character); }
+    MarkedCharacters() { Clear(); }
+    bool Has(int character, int size, int style) const { return Covers(size, style) && Skips(character); }
     bool Covers(int size, int style) const { return size == m_Size && style == m_Style; }
     // A control character, or one marked at the size and style covered.
-    bool Skips(int character) const { return character < 32 || HasBit(character); }
+    bool Skips(int character) const { return uint32_t(character) < 256 && m_Skips[size_t(character)] != 0; }
     void Add(int character, int size, int style)
     {
         if (uint32_t(character) >= 256)
@@ -62,17 +64,16 @@ public:
             m_Size = size;
             m_Style = style;
         }
-        m_Bits[size_t(character) >> 6] |= uint64_t(1) << (character & 63);
+        m_Skips[size_t(character)] = 1;
     }
-    void Clear() { m_Bits[0] = m_Bits[1] = m_Bits[2] = m_Bits[3] = 0; }
+    void Clear()
+    {
+        std::memset(m_Skips, 0, sizeof(m_Skips));
+        std::memset(m_Skips, 1, 32);
+    }
 
 private:
-    bool HasBit(int character) const
-    {
-        return uint32_t(character) < 256 && (m_Bits[size_t(character) >> 6] >> (character & 63) & 1u) != 0;
-    }
-
-    uint64_t m_Bits[4] = {};
+    uint8_t m_Skips[256];
     int m_Size = 0, m_Style = 0;
 };
 } // namespace

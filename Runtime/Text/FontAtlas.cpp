@@ -253,6 +253,24 @@ void Font::CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std
         keep(entry);
 }
 
+bool Font::IsWholeText(const uint16_t* characters, int count, int size, int style, int frame) const
+{
+    const WholeText& whole = m_WholeText;
+    return whole.valid && whole.size == size && whole.style == style && whole.frame == frame &&
+           whole.generation == m_LookupGeneration && whole.characters.size() == size_t(count) &&
+           std::equal(whole.characters.begin(), whole.characters.end(), characters);
+}
+
+void Font::RememberWholeText(const uint16_t* characters, int count, int size, int style, int frame)
+{
+    m_WholeText.characters.assign(characters, characters + count);
+    m_WholeText.size = size;
+    m_WholeText.style = style;
+    m_WholeText.frame = frame;
+    m_WholeText.generation = m_LookupGeneration;
+    m_WholeText.valid = true;
+}
+
 bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int style,
                             const std::vector<RichTextTag>& runs, float scale)
 {
@@ -260,14 +278,17 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
         return true;
     if (static_cast<Texture*>(m_Texture) == nullptr && !ResetCachedTexture())
         return false;
+    // Read once: every glyph the text uses is marked with this frame.
+    const int frame = AtlasFrameCount();
+    const bool plain = runs.empty() && count >= kWholeTextLength;
+    if (plain && IsWholeText(characters, count, size, style, frame))
+        return true;
     std::vector<uint16_t> keepCharacters;
     std::vector<int> keepSizes, keepStyles;
-    bool rebuilt = false;
+    bool rebuilt = false, added = false;
     int largest = 0;
     const uint16_t* text = characters;
     int length = count;
-    // Read once: every glyph the text uses is marked with this frame.
-    const int frame = AtlasFrameCount();
     MarkedCharacters marked;
     for (bool restart = true; restart;)
     {
@@ -340,7 +361,10 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
                 continue;
             }
             if (AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
+            {
+                added = true;
                 continue;
+            }
             if (rebuilt)
                 GrowTexture(largest);
             else
@@ -358,6 +382,11 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             break;
         }
     }
+    // Only a text that found every glyph is known to be whole: a glyph
+    // added now may still not count as there (one without advance is added
+    // again each time).
+    if (plain && !added && !rebuilt)
+        RememberWholeText(characters, count, size, style, frame);
     if (rebuilt)
     {
         ++g_NestedNotifications;

@@ -185,4 +185,46 @@ TEST_F(FontAtlasTest, RepeatedLettersArePassedOverOnlyUpToTheNextRun)
     for (const char c : {'<', 'b', '>', '/'})
         EXPECT_FALSE(font->HasCharacterInTexture(c, 0, 0)) << c;
 }
+// A long text asked for again in the same frame finds its glyphs without
+// looking at each; these are the cases where it must look again.
+TEST_F(FontAtlasTest, ATextAskedForAgainIsLookedAtAfterAnyChange)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const std::vector<uint16_t> text = U16("The quick brown fox jumps over the lazy dog, twice.");
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+
+    // The atlas emptied: every glyph is placed again.
+    ASSERT_TRUE(font->ResetCachedTexture());
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    for (uint16_t c : text)
+        EXPECT_NE(font->FindCharacter(c, 0, 0)->advance, 0.0f) << c;
+
+    // A new frame: every glyph is marked with it.
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    NextFrame();
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    const int frame = font->FindCharacter('T', 0, 0)->lastUsedFrame;
+    EXPECT_NE(frame, 0);
+    for (uint16_t c : text)
+        EXPECT_EQ(font->FindCharacter(c, 0, 0)->lastUsedFrame, frame) << c;
+
+    // Another text of the same length, or the same at another size.
+    std::vector<uint16_t> other = text;
+    other[4] = 'Q';
+    ASSERT_TRUE(font->CacheFontForText(other.data(), int(other.size()), 0, 0, {}, 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('Q', 0, 0));
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 24, 0, {}, 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('z', 24, 0));
+
+    // A glyph the font has no advance for is placed again on each request,
+    // so a text holding one never counts as found whole.
+    std::vector<uint16_t> blank = text;
+    blank[3] = 0x85;
+    ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
+    const size_t placed = font->m_CharacterRects.size();
+    ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
+    EXPECT_EQ(font->m_CharacterRects.size(), placed + 1);
+}
 } // namespace

@@ -220,6 +220,7 @@ void Font::InsertIntoLookup(const CharacterInfo& entry)
 
 void Font::RebuildLookupTables()
 {
+    ++m_LookupGeneration;
     m_AsciiTable.assign(256, CharacterInfo());
     m_GlyphList.clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)

@@ -177,6 +177,24 @@ public:
     std::set<PackPoint>::iterator m_NextPoint;
 
 private:
+    // A text found whole in the atlas: every glyph it uses was there and is
+    // marked with the frame, at one size and style without runs. Asked for
+    // again in that frame with the glyph tables as they were, it is there
+    // still; tables rebuilt since (a new generation) may have lost glyphs.
+    struct WholeText
+    {
+        std::vector<uint16_t> characters;
+        int size = 0, style = 0, frame = 0;
+        uint32_t generation = 0;
+        bool valid = false;
+    };
+    // Shorter texts are looked at glyph by glyph, as cheap as comparing them.
+    static constexpr int kWholeTextLength = 32;
+    bool IsWholeText(const uint16_t* characters, int count, int size, int style, int frame) const;
+    void RememberWholeText(const uint16_t* characters, int count, int size, int style, int frame);
+    WholeText m_WholeText;
+    uint32_t m_LookupGeneration = 0;
+
     void TransferLegacyGrid(SafeReadTransfer& transfer);
     void CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std::vector<int>& sizes,
                                         std::vector<int>& styles, const uint16_t* text, int count);

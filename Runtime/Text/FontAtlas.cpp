@@ -42,6 +42,40 @@ struct FormatEntry
     int size;
     int style;
 };
+
+// The characters below 256 already found in the atlas at one size and style
+// during one pass over a text: marking them again would stamp the same frame.
+// One byte a character, so that passing over them is a single test.
+class MarkedCharacters
+{
+public:
+    MarkedCharacters() { Clear(); }
+    bool Has(int character, int size, int style) const { return Covers(size, style) && Skips(character); }
+    bool Covers(int size, int style) const { return size == m_Size && style == m_Style; }
+    // A control character, or one marked at the size and style covered.
+    bool Skips(int character) const { return uint32_t(character) < 256 && m_Skips[size_t(character)] != 0; }
+    void Add(int character, int size, int style)
+    {
+        if (uint32_t(character) >= 256)
+            return;
+        if (size != m_Size || style != m_Style)
+        {
+            Clear();
+            m_Size = size;
+            m_Style = style;
+        }
+        m_Skips[size_t(character)] = 1;
+    }
+    void Clear()
+    {
+        std::memset(m_Skips, 0, sizeof(m_Skips));
+        std::memset(m_Skips, 1, 32);
+    }
+
+private:
+    uint8_t m_Skips[256];
+    int m_Size = 0, m_Style = 0;
+};
 } // namespace
 
 namespace TextRenderingPrivate
@@ -219,6 +253,24 @@ void Font::CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std
         keep(entry);
 }
 
+bool Font::IsWholeText(const uint16_t* characters, int count, int size, int style, int frame) const
+{
+    const WholeText& whole = m_WholeText;
+    return whole.valid && whole.size == size && whole.style == style && whole.frame == frame &&
+           whole.generation == m_LookupGeneration && whole.characters.size() == size_t(count) &&
+           std::equal(whole.characters.begin(), whole.characters.end(), characters);
+}
+
+void Font::RememberWholeText(const uint16_t* characters, int count, int size, int style, int frame)
+{
+    m_WholeText.characters.assign(characters, characters + count);
+    m_WholeText.size = size;
+    m_WholeText.style = style;
+    m_WholeText.frame = frame;
+    m_WholeText.generation = m_LookupGeneration;
+    m_WholeText.valid = true;
+}
+
 bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int style,
                             const std::vector<RichTextTag>& runs, float scale)
 {
@@ -226,23 +278,34 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
         return true;
     if (static_cast<Texture*>(m_Texture) == nullptr && !ResetCachedTexture())
         return false;
+    // Read once: every glyph the text uses is marked with this frame.
+    const int frame = AtlasFrameCount();
+    const bool plain = runs.empty() && count >= kWholeTextLength;
+    if (plain && IsWholeText(characters, count, size, style, frame))
+        return true;
     std::vector<uint16_t> keepCharacters;
     std::vector<int> keepSizes, keepStyles;
-    bool rebuilt = false;
+    bool rebuilt = false, added = false;
     int largest = 0;
     const uint16_t* text = characters;
     int length = count;
-    // Read once: every glyph the text uses is marked with this frame.
-    const int frame = AtlasFrameCount();
+    MarkedCharacters marked;
     for (bool restart = true; restart;)
     {
         restart = false;
+        // A rebuilt atlas holds none of them any more.
+        marked.Clear();
         std::vector<FormatEntry> stack{{size, style}};
         size_t run = 0;
+        // The size and style stay until the next run, but for the glyphs a
+        // rebuild keeps, which carry their own.
+        int glyphSize = 0, glyphStyle = 0;
+        bool formatKnown = false;
         for (int index = 0; index < length; ++index)
         {
             while (run < runs.size() && runs[run].start <= index)
             {
+                formatKnown = false;
                 const RichTextTag& tag = runs[run++];
                 if ((tag.flags & kTagClosing) != 0)
                 {
@@ -261,21 +324,47 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             }
             if (index >= length)
                 break;
-            int glyphSize = stack.back().size, glyphStyle = stack.back().style;
-            if (rebuilt && keepSizes[size_t(index)] != -1)
+            if (!formatKnown)
             {
-                glyphSize = keepSizes[size_t(index)];
-                glyphStyle = keepStyles[size_t(index)];
+                glyphSize = stack.back().size;
+                glyphStyle = stack.back().style;
+                if (rebuilt && keepSizes[size_t(index)] != -1)
+                {
+                    glyphSize = keepSizes[size_t(index)];
+                    glyphStyle = keepStyles[size_t(index)];
+                }
+                if (glyphSize == m_FontSize)
+                    glyphSize = 0;
+                glyphSize = std::min(glyphSize, int(kMaxFontSize));
+                largest = std::max(largest, glyphSize);
+                formatKnown = !rebuilt;
             }
-            if (glyphSize == m_FontSize)
-                glyphSize = 0;
-            glyphSize = std::min(glyphSize, int(kMaxFontSize));
-            largest = std::max(largest, glyphSize);
+            // Up to the next run, the characters to pass over are passed
+            // at once.
+            if (formatKnown && marked.Covers(glyphSize, glyphStyle))
+            {
+                const int stop = run < runs.size() ? std::min(length, runs[run].start) : length;
+                while (index < stop && marked.Skips(text[index]))
+                    ++index;
+                if (index == stop)
+                {
+                    index = stop - 1; // the loop's step brings it to the stop
+                    continue;
+                }
+            }
             const int character = text[index];
-            if (character < 32 || MarkUsedInTexture(character, glyphSize, glyphStyle, frame))
+            if (character < 32 || marked.Has(character, glyphSize, glyphStyle))
                 continue;
+            if (MarkUsedInTexture(character, glyphSize, glyphStyle, frame))
+            {
+                marked.Add(character, glyphSize, glyphStyle);
+                continue;
+            }
             if (AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
+            {
+                added = true;
                 continue;
+            }
             if (rebuilt)
                 GrowTexture(largest);
             else
@@ -293,6 +382,11 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             break;
         }
     }
+    // Only a text that found every glyph is known to be whole: a glyph
+    // added now may still not count as there (one without advance is added
+    // again each time).
+    if (plain && !added && !rebuilt)
+        RememberWholeText(characters, count, size, style, frame);
     if (rebuilt)
     {
         ++g_NestedNotifications;

@@ -16,6 +16,28 @@ TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRende
     const int size = settings.fontSize != 0 ? settings.fontSize : font.m_FontSize;
     m_PixelSize = int(std::floor(float(size) * settings.sizeRatio + 0.5f));
     m_Formats.push_back(Format{settings.fontStyle, settings.colour, m_PixelSize, 0});
+    m_HasKerning = !font.m_KerningValues.empty();
+    SetFormat();
+}
+
+void TextMeshGenerator::SetFormat()
+{
+    const Format& format = m_Formats.back();
+    m_Colour = format.colour;
+    m_Material = format.material;
+    if (format.size == m_GlyphSize && format.style == m_GlyphStyle)
+        return;
+    m_GlyphSlots.fill(0);
+    m_GlyphQuads.clear();
+    m_GlyphSize = format.size;
+    m_GlyphStyle = format.style;
+    // Whole multiples of the font's own size only; at pixel size 0 the
+    // pair's value is taken as it is (times 1, which changes no value).
+    m_KerningScale = m_PixelSize != 0 ? float(m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0) : 1.0f;
+    // A static font refuses other sizes and styles with an error on every
+    // lookup; those lookups are not cached.
+    m_GlyphsCached =
+        m_Font.IsDynamic() || ((format.size == 0 || format.size == m_Font.m_FontSize) && format.style == 0);
 }
 
 float TextMeshGenerator::LineHeightFor(int size) const
@@ -53,6 +75,12 @@ bool TextMeshGenerator::Prepare()
             m_MaterialCount = std::max(m_MaterialCount, tag.material + 1);
         }
     }
+    // Without size or image tags every character's line height is the
+    // default one, and without wrapping no word moves down after its quads
+    // were written: each line's baseline offset is the default one.
+    bool oneLineHeight = !(m_Settings.wrapWidth > 0);
+    for (const RichTextTag& tag : m_Tags)
+        oneLineHeight = oneLineHeight && (tag.flags & (kTagSize | kTagQuad)) == 0;
     const uint16_t blank = ' ';
     const int style = m_Formats[0].style;
     {
@@ -87,30 +115,52 @@ bool TextMeshGenerator::Prepare()
     // instead of growing through every doubling.
     m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
     m_WriteQuads = 0;
+    m_BaselineKnown = oneLineHeight;
+    m_KnownBaseline = oneLineHeight ? GetBaselineOffset(h) : 0.0f;
     m_Fits = Snap(m_DefaultLineHeight) <= m_Settings.maximumHeight;
     return m_Fits;
 }
 
-void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped,
-                             bool visible)
+namespace
 {
-    UIVertex* v = m_Output + 4 * index;
-    const uint32_t colour = m_Formats.back().colour;
-    const Vector3f corners[4] = {{x0, y0, m_PenZ}, {x1, y0, m_PenZ}, {x1, y1, m_PenZ}, {x0, y1, m_PenZ}};
-    Vector2f uvs[4] = {
-        {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
+// The atlas corners of a texture rectangle in vertex order; a flipped glyph
+// exchanges those of vertices 0 and 2.
+void Corners(const Rectf& uv, bool flipped, Vector2f* uvs)
+{
+    uvs[0] = {uv.x, uv.y + uv.height};
+    uvs[1] = {uv.x + uv.width, uv.y + uv.height};
+    uvs[2] = {uv.x + uv.width, uv.y};
+    uvs[3] = {uv.x, uv.y};
     if (flipped)
         std::swap(uvs[0], uvs[2]);
+}
+} // namespace
+
+inline void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Vector2f* uvs,
+                                    bool visible)
+{
+    UIVertex* v = m_Output + 4 * index;
+    const ColorRGBA32 colour(m_Colour);
+    // Zero where the baseline is not known yet: no y here is ever -0, so
+    // adding it changes nothing.
+    y0 += m_KnownBaseline;
+    y1 += m_KnownBaseline;
+    // Each vertex written field by field: corners gathered on the stack first
+    // were read back across the stores that wrote them, which stalls.
+    const float z = m_PenZ;
+    v[0].position = Vector3f(x0, y0, z);
+    v[1].position = Vector3f(x1, y0, z);
+    v[2].position = Vector3f(x1, y1, z);
+    v[3].position = Vector3f(x0, y1, z);
     for (int k = 0; k < 4; ++k)
     {
-        v[k].position = corners[k];
-        v[k].color = ColorRGBA32(colour);
+        v[k].color = colour;
         v[k].uv0 = uvs[k];
     }
     m_WriteQuads = std::max(m_WriteQuads, index + 1);
     if (visible)
     {
-        std::vector<uint16_t>& list = m_Indices[m_Formats.back().material];
+        std::vector<uint16_t>& list = m_Indices[m_Material];
         const uint16_t base = uint16_t(4 * index);
         // Written in place: a range insert of six indices costs a copy call.
         const size_t at = list.size();
@@ -125,9 +175,23 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
     }
 }
 
+void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped,
+                             bool visible)
+{
+    Vector2f uvs[4];
+    Corners(uv, flipped, uvs);
+    Quad(index, x0, y0, x1, y1, uvs, visible);
+}
+
+namespace
+{
+// The atlas corners of the quads that draw nothing.
+const Vector2f kNoCorners[4];
+} // namespace
+
 void TextMeshGenerator::Degenerate(int index)
 {
-    Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, Rectf(), false, false);
+    Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, kNoCorners, false);
 }
 
 void TextMeshGenerator::OffsetVertices(float dx, float dy, int first, int last)
@@ -187,6 +251,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
                 format.material = tag.material;
             m_Formats.push_back(format);
         }
+        SetFormat();
         m_FormatLineHeight = LineHeightFor(m_Formats.back().size);
         const int end = std::min(tag.start + tag.length, m_CharacterCount);
         if ((tag.flags & (kTagClosing | kTagQuad)) == kTagQuad && index < m_CharacterCount)
@@ -197,7 +262,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             const float t = Snap(float(m_Font.m_FontSize) - m_Font.m_Ascent);
             // A quad of no height has no width either.
             const float w = tag.quadHeight != 0 ? Snap(s * tag.quadWidth / tag.quadHeight) : 0.0f;
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             const Rectf uv(tag.quadX, tag.quadY, tag.quadWidth, tag.quadHeight);
             Quad(index, m_PenX, m_PenY + t - s, m_PenX + w, m_PenY + t, uv, false, true);
             const float hs = LineHeightFor(int(s));
@@ -206,6 +271,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
             m_LineHeights[size_t(index)] = hs;
             m_Advances[size_t(index)] = w;
             m_Previous = 0;
+            m_PreviousKerning = m_HasKerning ? GetKerningRow(0) : KerningRow{0, 0, 0};
             if (!InsertAdvance(index, w))
                 return false;
             ++index;
@@ -214,16 +280,40 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
         {
             Degenerate(index);
             m_LineHeights[size_t(index)] = 0;
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             m_Advances[size_t(index)] = 0;
         }
     }
-    if (index <= m_CharacterCount && size_t(index) < m_LineHeights.size())
-        m_LineHeights[size_t(index)] = m_FormatLineHeight;
     return true;
 }
 
-bool TextMeshGenerator::InsertGlyph(int index, int character)
+TextMeshGenerator::KerningRow TextMeshGenerator::GetKerningRow(int first)
+{
+    if (uint32_t(first) >= uint32_t(kCachedCharacters))
+        return KerningRow{0, 0, kOutsideRow};
+    CachedKerningRow& row = m_KerningRows[size_t(first)];
+    if (!row.read)
+    {
+        const auto& pairs = m_Font.m_KerningValues;
+        row.begin = uint32_t(m_KerningPairs.size());
+        row.mask = uint32_t(m_KerningMasks.size());
+        std::array<uint64_t, 4>& mask = m_KerningMasks.emplace_back();
+        mask.fill(0);
+        for (auto it = pairs.lower_bound({uint16_t(first), 0}); it != pairs.end() && it->first.first == first; ++it)
+        {
+            const uint16_t second = it->first.second;
+            m_KerningPairs.emplace_back(second, it->second);
+            // Seconds beyond the mask are always searched for.
+            if (second < kCachedCharacters)
+                mask[second >> 6] |= uint64_t(1) << (second & 63);
+        }
+        row.end = uint32_t(m_KerningPairs.size());
+        row.read = true;
+    }
+    return KerningRow{row.begin, row.end, row.mask};
+}
+
+TextMeshGenerator::GlyphQuad TextMeshGenerator::MakeGlyphQuad(int character)
 {
     const Format& format = m_Formats.back();
     Rectf vert, uv;
@@ -236,40 +326,59 @@ bool TextMeshGenerator::InsertGlyph(int index, int character)
         flipped = glyph->flipped;
         advance = glyph->advance;
     }
-    const float a = Snap(advance * m_Font.m_Tracking);
-    m_Advances[size_t(index)] = a;
+    GlyphQuad quad;
+    quad.advance = Snap(advance * m_Font.m_Tracking);
     if (vert.width == 0)
     {
-        vert.width = a;
+        vert.width = quad.advance;
         vert.height = 0;
     }
-    const float left = Snap(vert.x), right = Snap(vert.x + vert.width);
-    const float top = Snap(-vert.y), bottom = Snap(-(vert.y + vert.height));
-    float kerning = 0;
-    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 &&
-        m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), kerning))
-    {
-        // Whole multiples of the font's own size only; at pixel size 0 the
-        // pair's value is taken as it is.
-        if (m_PixelSize != 0)
-            kerning *= float(m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0);
-        kerning = Snap(kerning);
-        m_PenX += kerning;
-        m_LineWidth += kerning;
-        m_WordWidth += kerning;
-    }
-    Quad(index, m_PenX + left, m_PenY + top, m_PenX + right, m_PenY + bottom, uv, flipped, true);
-    if (m_LineHeights[size_t(index)] > m_LineHeight)
-        m_LineHeight = m_LineHeights[size_t(index)];
-    if (!InsertAdvance(index, a))
+    quad.left = Snap(vert.x);
+    quad.right = Snap(vert.x + vert.width);
+    quad.top = Snap(-vert.y);
+    quad.bottom = Snap(-(vert.y + vert.height));
+    Corners(uv, flipped, quad.uvs);
+    quad.kerning = m_HasKerning ? GetKerningRow(character) : KerningRow{0, 0, 0};
+    return quad;
+}
+
+const TextMeshGenerator::GlyphQuad& TextMeshGenerator::AddGlyphQuad(int character)
+{
+    m_GlyphQuads.push_back(MakeGlyphQuad(character));
+    m_GlyphSlots[size_t(character)] = uint16_t(m_GlyphQuads.size());
+    return m_GlyphQuads.back();
+}
+
+inline const TextMeshGenerator::GlyphQuad& TextMeshGenerator::GetGlyphQuad(int character)
+{
+    if (uint32_t(character) >= uint32_t(kCachedCharacters) || !m_GlyphsCached)
+        return m_UncachedGlyph = MakeGlyphQuad(character);
+    const uint16_t slot = m_GlyphSlots[size_t(character)];
+    return slot != 0 ? m_GlyphQuads[slot - 1u] : AddGlyphQuad(character);
+}
+
+inline bool TextMeshGenerator::FindKerning(const KerningRow& row, int character, float& value) const
+{
+    if (row.mask == kOutsideRow)
+        return m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), value);
+    if (row.begin == row.end)
         return false;
-    m_Previous = character;
+    if (uint32_t(character) < uint32_t(kCachedCharacters) &&
+        (m_KerningMasks[row.mask][uint32_t(character) >> 6] >> (character & 63) & 1u) == 0)
+        return false;
+    const auto begin = m_KerningPairs.begin() + row.begin, end = m_KerningPairs.begin() + row.end;
+    const auto it =
+        std::lower_bound(begin, end, uint16_t(character),
+                         [](const std::pair<uint16_t, float>& pair, uint16_t second) { return pair.first < second; });
+    if (it == end || it->first != uint16_t(character))
+        return false;
+    value = it->second;
     return true;
 }
 
 // The word bookkeeping, the wrap test and the pen's advance after a
 // visible character.
-bool TextMeshGenerator::InsertAdvance(int index, float advance)
+inline bool TextMeshGenerator::InsertAdvance(int index, float advance)
 {
     if (m_Blanks > 0)
     {
@@ -285,12 +394,36 @@ bool TextMeshGenerator::InsertAdvance(int index, float advance)
     return true;
 }
 
-void TextMeshGenerator::InsertSpace(int index)
+inline bool TextMeshGenerator::InsertGlyph(int index, int character)
 {
-    const Format& format = m_Formats.back();
-    const float a = Snap(m_Font.GetCharacterAdvance(' ', format.size, format.style));
+    const GlyphQuad& glyph = GetGlyphQuad(character);
+    const float a = glyph.advance;
     m_Advances[size_t(index)] = a;
-    Quad(index, m_PenX, m_PenY, m_PenX + a, m_PenY, Rectf(), false, false);
+    float kerning = 0;
+    if (m_HasKerning && m_Previous != -1 && FindKerning(m_PreviousKerning, character, kerning))
+    {
+        // Whole multiples of the font's own size only; at pixel size 0 the
+        // pair's value is taken as it is.
+        kerning = Snap(kerning * m_KerningScale);
+        m_PenX += kerning;
+        m_LineWidth += kerning;
+        m_WordWidth += kerning;
+    }
+    Quad(index, m_PenX + glyph.left, m_PenY + glyph.top, m_PenX + glyph.right, m_PenY + glyph.bottom, glyph.uvs, true);
+    if (m_LineHeights[size_t(index)] > m_LineHeight)
+        m_LineHeight = m_LineHeights[size_t(index)];
+    if (!InsertAdvance(index, a))
+        return false;
+    m_Previous = character;
+    m_PreviousKerning = glyph.kerning;
+    return true;
+}
+
+inline void TextMeshGenerator::InsertSpace(int index)
+{
+    const float a = GetGlyphQuad(' ').advance;
+    m_Advances[size_t(index)] = a;
+    Quad(index, m_PenX, m_PenY, m_PenX + a, m_PenY, kNoCorners, false);
     if (m_Blanks == 0)
         m_LastContent = index - 1;
     ++m_Blanks;
@@ -349,10 +482,13 @@ bool TextMeshGenerator::EndLine(int index)
     Degenerate(index);
     m_Advances[size_t(index)] = 0;
     AlignLine(m_LineStart, index - 1, index);
-    const float g = GetBaselineOffset(m_LineHeight);
-    for (int i = m_LineStart; i <= index; ++i)
-        for (int k = 0; k < 4; ++k)
-            m_Output[4 * i + k].position.y += g;
+    if (!m_BaselineKnown)
+    {
+        const float g = GetBaselineOffset(m_LineHeight);
+        for (int i = m_LineStart; i <= index; ++i)
+            for (int k = 0; k < 4; ++k)
+                m_Output[4 * i + k].position.y += g;
+    }
     m_Lines.push_back(UILineInfo{m_LineStart, int(m_LineHeight), m_PenY});
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     if (m_PenY + Snap(m_LineHeight) > m_Settings.maximumHeight && !m_Settings.keepOutOfBoundsLines)
@@ -414,17 +550,34 @@ bool TextMeshGenerator::WrapLine(int index)
 
 bool TextMeshGenerator::Generate()
 {
-    for (int index = 0; index <= m_CharacterCount; ++index)
+    // Read once: the text, its tags and the count stay as they are while
+    // it is laid out.
+    const uint16_t* const text = m_Text.data();
+    const size_t tags = m_Tags.size();
+    const int count = m_CharacterCount;
+    // Prepared, the per-character records have room for the count and the
+    // end of the text; only a cut makes them shorter, and the loop ends there.
+    const bool prepared = m_LineHeights.size() > size_t(count);
+    for (int index = 0; index <= count; ++index)
     {
-        if (!ProcessFormatTags(index))
-            return false;
-        if (index > m_CharacterCount)
+        if (m_TagCursor < tags)
+        {
+            // Through a copy, so that the loop's index stays in a register.
+            int at = index;
+            if (!ProcessFormatTags(at))
+                return false;
+            index = at;
+        }
+        // The line height of the character about to be laid out.
+        if (index <= count && prepared)
+            m_LineHeights[size_t(index)] = m_FormatLineHeight;
+        if (index > count)
             break;
         bool lineEnded = true;
-        if (index < m_CharacterCount)
+        if (index < count)
         {
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
-            switch (m_Text[size_t(index)])
+            RecordPen(index);
+            switch (text[index])
             {
             case '\t':
                 if (!InsertTab(index))
@@ -437,19 +590,19 @@ bool TextMeshGenerator::Generate()
                 lineEnded = EndLine(index);
                 break;
             default:
-                if (!InsertGlyph(index, m_Text[size_t(index)]))
+                if (!InsertGlyph(index, text[index]))
                     return false;
                 break;
             }
         }
         else
         {
-            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            RecordPen(index);
             lineEnded = EndLine(index);
         }
         if (!lineEnded)
         {
-            m_Fits = m_Fits && index == m_CharacterCount;
+            m_Fits = m_Fits && index == count;
             if (!m_Settings.keepOutOfBoundsLines)
                 return m_Fits;
         }

@@ -4,8 +4,10 @@
 // whether everything fitted. Constructed, prepared and run once.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
@@ -101,6 +103,28 @@ private:
         int material;
     };
 
+    // The kerning pairs of one first character: a range of m_KerningPairs
+    // and the mask of its second characters below 256, or (mask
+    // kOutsideRow) the font's own pairs for characters the layout does not
+    // cache.
+    struct KerningRow
+    {
+        uint32_t begin, end, mask;
+    };
+    static constexpr uint32_t kOutsideRow = 0xFFFFFFFFu;
+    // A glyph as this layout draws it at the current size and style: its
+    // snapped edges and advance, its atlas corners in vertex order and its
+    // kerning pairs with the characters after it.
+    struct GlyphQuad
+    {
+        float left, right, top, bottom, advance;
+        Vector2f uvs[4];
+        KerningRow kerning;
+    };
+    // Characters below this get their glyph quads and kerning pairs looked
+    // up once per layout; the rest ask the font each time.
+    static constexpr int kCachedCharacters = 256;
+
     // Inline: a layout snaps every glyph's edges and advance. At one pixel a
     // point the scale and its divide are exact and left out.
     float Snap(float value) const
@@ -112,9 +136,24 @@ private:
             return std::floor(value + 0.5f);
         return std::floor(value * ppp + 0.5f) / ppp;
     }
+    // The pen as the character's position, x and y each read on its own:
+    // one read of both would span the separate writes of the pen and stall.
+    void RecordPen(int index)
+    {
+        Vector2f& position = m_Positions[size_t(index)];
+        position.x = m_PenX;
+        position.y = m_PenY;
+    }
     float LineHeightFor(int size) const;
     float GetBaselineOffset(float lineHeight) const;
     void Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped, bool visible);
+    void Quad(int index, float x0, float y0, float x1, float y1, const Vector2f* uvs, bool visible);
+    void SetFormat();
+    KerningRow GetKerningRow(int first);
+    GlyphQuad MakeGlyphQuad(int character);
+    const GlyphQuad& AddGlyphQuad(int character);
+    const GlyphQuad& GetGlyphQuad(int character);
+    bool FindKerning(const KerningRow& row, int character, float& value) const;
     void Degenerate(int index);
     void OffsetVertices(float dx, float dy, int first, int last);
     void Cut(int index);
@@ -136,6 +175,35 @@ private:
     std::vector<RichTextTag> m_Tags;
     size_t m_TagCursor = 0;
     std::vector<Format> m_Formats;
+    // The innermost format's colour and material, kept as tags open and close.
+    uint32_t m_Colour = 0;
+    int m_Material = 0;
+    // Glyph quads of the characters met so far at the current size and style
+    // (slot + 1, 0 for none yet); a new size or style clears them.
+    std::array<uint16_t, kCachedCharacters> m_GlyphSlots{};
+    std::vector<GlyphQuad> m_GlyphQuads;
+    int m_GlyphSize = -1, m_GlyphStyle = -1;
+    bool m_GlyphsCached = false;
+    // The font's kerning pairs of each first character met so far, as
+    // (second character, value) sorted by the second.
+    struct CachedKerningRow
+    {
+        uint32_t begin = 0, end = 0, mask = 0;
+        bool read = false;
+    };
+    std::array<CachedKerningRow, kCachedCharacters> m_KerningRows{};
+    std::vector<std::pair<uint16_t, float>> m_KerningPairs;
+    std::vector<std::array<uint64_t, 4>> m_KerningMasks;
+    KerningRow m_PreviousKerning{0, 0, 0};
+    // The glyph quad of the last glyph not cached.
+    GlyphQuad m_UncachedGlyph;
+    bool m_HasKerning = false;
+    float m_KerningScale = 1;
+    // With one line height for the whole text (no size or image tags, no
+    // wrapping) every line's baseline offset is known before its quads are
+    // written: they are written at it instead of moved at the line's end.
+    bool m_BaselineKnown = false;
+    float m_KnownBaseline = 0;
     std::vector<uint16_t> m_Indices[kMaxMaterials];
     int m_PixelSize = 0;
     int m_CharacterCount = 0;

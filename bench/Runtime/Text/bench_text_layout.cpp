@@ -11,14 +11,19 @@
 // and colour of every vertex, and every index; a difference fails the run.
 //
 // Where it stands (Release, pinned to one core of a shared, loaded machine,
-// five runs): ours 72-122 us, the peer 17-24 us; 0.17-0.28x the peer's
-// throughput, median 0.19x. Ours's profile (perf, ours alone):
-// TextMeshGenerator::Quad 26 %, InsertGlyph 24 %, Generate 11 %,
-// Font::MarkUsedInTexture 8 %, Font::CacheFontForText 5 %,
-// ProcessFormatTags 5 %, EndLine 4 %, Font::FindCharacter 4 %, InsertSpace
-// 3 %: per character the atlas check, the glyph's lookup and snapped edges,
-// the kerning map, the per-character advance and pen records and the
-// vertex writes, where the peer reads two small tables and writes.
+// six runs): ours 18.5-25.6 us (four runs 18.5 us), the peer 16.8-17.6 us;
+// 0.66-0.95x the peer's throughput, median 0.92x (the same machine gave the
+// layout before the glyph, kerning and atlas caches 62-65 us, 0.26x). Under
+// heavier load ours slows more than the peer (28 us against 19 us). Ours's
+// profile (perf, ours alone): TextMeshGenerator::Generate 85 %, Prepare
+// 1.4 %, MakeGlyphQuad 0.8 %, GetKerningRow 0.5 %, the rest allocation and
+// copies; the atlas pass finds the text whole after one comparison (the
+// frame does not advance between runs here; the first request of a frame
+// walks the text, 5-15 % of ours before that pass was skipped). Per
+// character Generate runs about 160 instructions to the peer's 90: the
+// per-character records (pen, advance, line height), the format and
+// kerning tests, the glyph's slot and the growth of the triangle list, on
+// top of the same vertex writes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -147,4 +147,84 @@ TEST_F(FontAtlasTest, FormatRunsChooseSizeAndStyle)
     EXPECT_FALSE(font->HasCharacterInTexture('x', 0, 0));
     EXPECT_FALSE(font->HasCharacterInTexture('b', 0, 0));
 }
+// The atlas fills part-way through a text whose letters come twice: the
+// letters found before the rebuild are placed again, each once.
+TEST_F(FontAtlasTest, LettersFoundBeforeARebuildArePlacedAgain)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 48);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::vector<uint16_t> first = U16("ABCD");
+    ASSERT_TRUE(font->CacheFontForText(first.data(), int(first.size()), 0, 0, {}, 1.0f));
+    const std::vector<uint16_t> text = U16("ABCD" + letters + "ABCD" + letters);
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    EXPECT_GT(font->m_TexWidth * font->m_TexHeight, 256u * 256u);
+    for (uint16_t c : text)
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    EXPECT_EQ(font->m_CharacterRects.size(), letters.size());
+}
+// Letters met again are passed over only up to the next run: the run's
+// tag is no text, past it the same letters are needed bold, and a new
+// letter after repeated ones is still placed.
+TEST_F(FontAtlasTest, RepeatedLettersArePassedOverOnlyUpToTheNextRun)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const std::vector<uint16_t> text = U16("ABABAB<b>ABAB</b>C");
+    std::vector<RichTextTag> runs(2);
+    runs[0].start = 6;
+    runs[0].length = 3;
+    runs[0].flags = kTagBold;
+    runs[1].start = 13;
+    runs[1].length = 4;
+    runs[1].flags = kTagBold | kTagClosing;
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, runs, 1.0f));
+    for (const char c : {'A', 'B', 'C'})
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    for (const char c : {'A', 'B'})
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, kStyleBold)) << c;
+    EXPECT_FALSE(font->HasCharacterInTexture('C', 0, kStyleBold));
+    for (const char c : {'<', 'b', '>', '/'})
+        EXPECT_FALSE(font->HasCharacterInTexture(c, 0, 0)) << c;
+}
+// A long text asked for again in the same frame finds its glyphs without
+// looking at each; these are the cases where it must look again.
+TEST_F(FontAtlasTest, ATextAskedForAgainIsLookedAtAfterAnyChange)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const std::vector<uint16_t> text = U16("The quick brown fox jumps over the lazy dog, twice.");
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+
+    // The atlas emptied: every glyph is placed again.
+    ASSERT_TRUE(font->ResetCachedTexture());
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    for (uint16_t c : text)
+        EXPECT_NE(font->FindCharacter(c, 0, 0)->advance, 0.0f) << c;
+
+    // A new frame: every glyph is marked with it.
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    NextFrame();
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    const int frame = font->FindCharacter('T', 0, 0)->lastUsedFrame;
+    EXPECT_NE(frame, 0);
+    for (uint16_t c : text)
+        EXPECT_EQ(font->FindCharacter(c, 0, 0)->lastUsedFrame, frame) << c;
+
+    // Another text of the same length, or the same at another size.
+    std::vector<uint16_t> other = text;
+    other[4] = 'Q';
+    ASSERT_TRUE(font->CacheFontForText(other.data(), int(other.size()), 0, 0, {}, 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('Q', 0, 0));
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 24, 0, {}, 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('z', 24, 0));
+
+    // A glyph the font has no advance for is placed again on each request,
+    // so a text holding one never counts as found whole.
+    std::vector<uint16_t> blank = text;
+    blank[3] = 0x85;
+    ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
+    const size_t placed = font->m_CharacterRects.size();
+    ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
+    EXPECT_EQ(font->m_CharacterRects.size(), placed + 1);
+}
 } // namespace

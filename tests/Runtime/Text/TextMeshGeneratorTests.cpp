@@ -2,6 +2,8 @@
 // character a 10 x 12 quad advancing 10 ('W' 30 wide), lines 20 high.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Text/TextMeshGenerator.h"
@@ -239,5 +241,121 @@ TEST_F(TextMeshGeneratorTest, PixelCorrectLayoutSnapsToThePixelGrid)
     settings.pixelCorrect = true;
     settings.pixelsPerPoint = 2;
     EXPECT_FLOAT_EQ(Run("a\nb", settings).lines[1].topY, 13.5f);
+}
+// Several pairs with one first letter, pairs with a character outside
+// Latin-1 first or second (a glyph the grid font lacks: no advance), pairs
+// that are not there: every letter lands where its pair puts it, worked by
+// hand.
+TEST_F(TextMeshGeneratorTest, EveryKerningPairOfALetterIsFound)
+{
+    font = MakeGridFont();
+    const uint16_t omega = 0x3A9;
+    font->m_KerningValues[{uint16_t('A'), uint16_t('V')}] = -3;
+    font->m_KerningValues[{uint16_t('A'), uint16_t('W')}] = -2;
+    font->m_KerningValues[{uint16_t('A'), uint16_t('y')}] = -1;
+    font->m_KerningValues[{uint16_t('V'), uint16_t('A')}] = -1;
+    font->m_KerningValues[{omega, uint16_t('A')}] = -4;
+    font->m_KerningValues[{uint16_t('A'), omega}] = -5;
+    const Layout layout = Run("AVAWAyAx\xCE\xA9"
+                              "A\xCE\xA9");
+    const float corners[] = {0, 7, 16, 24, 54, 63, 73, 83, 93, 89, 94};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FLOAT_EQ(layout.Corner(i).x, corners[i]) << "quad " << i;
+}
+
+// Width, height and atlas corners of one quad.
+struct QuadShape
+{
+    float width, height;
+    Vector2f uvs[4];
+    bool operator==(const QuadShape& other) const
+    {
+        return width == other.width && height == other.height && std::equal(uvs, uvs + 4, other.uvs);
+    }
+};
+
+QuadShape ShapeOf(const Layout& layout, int quad)
+{
+    const UIVertex* v = &layout.vertices[size_t(4 * quad)];
+    return QuadShape{
+        v[1].position.x - v[0].position.x, v[2].position.y - v[0].position.y, {v[0].uv0, v[1].uv0, v[2].uv0, v[3].uv0}};
+}
+
+// Letters met again at another size or style are drawn at that size and
+// style, and back at the first one as they were first drawn.
+TEST_F(TextMeshGeneratorTest, GlyphsFollowTheSizeAndStyleOfTheirTags)
+{
+    font = LoadDynamicFont(kDejaVuSansPath, 16);
+    TextMeshSettings big, bold, rich;
+    big.fontSize = 32;
+    bold.fontStyle = kStyleBold;
+    rich.richText = true;
+    const Layout plain = Run("AV"), large = Run("AV", big), heavy = Run("AV", bold);
+    ASSERT_FALSE(ShapeOf(plain, 0) == ShapeOf(large, 0));
+    ASSERT_FALSE(ShapeOf(plain, 0) == ShapeOf(heavy, 0));
+    const Layout mixed = Run("AV<size=32>AV</size>AV<b>AV</b>AV", rich);
+    const struct
+    {
+        int first;
+        const Layout& reference;
+    } cases[] = {{0, plain}, {11, large}, {20, plain}, {25, heavy}, {31, plain}};
+    for (const auto& c : cases)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_TRUE(ShapeOf(mixed, c.first + k) == ShapeOf(c.reference, k)) << "quad " << c.first + k;
+}
+
+// Without wrapping each line's baseline is known before its quads are
+// written; a wrap width no line reaches takes the way that moves them at
+// the line's end. Both give the same output to the byte.
+TEST_F(TextMeshGeneratorTest, LinesWithoutWrappingMatchLinesThatNeverReachTheWrapWidth)
+{
+    font = LoadDynamicFont(kDejaVuSansPath, 16);
+    font->m_KerningValues[{uint16_t('A'), uint16_t('V')}] = -1.5f;
+    const std::string text = "AV To\n<color=#ff0000>Wa</color> <b>ye</b>\t!\n\nend \n";
+    TextMeshSettings cases[5];
+    cases[1].alignment = 1;
+    cases[2].pixelCorrect = true;
+    cases[2].pixelsPerPoint = 1.5f;
+    cases[2].lineSpacing = 1.3f;
+    cases[3].maximumHeight = 40;
+    cases[4].alignment = 2;
+    cases[4].alignByGeometry = true;
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        TextMeshSettings settings = cases[i];
+        settings.richText = true;
+        const Layout unwrapped = Run(text, settings);
+        settings.wrapWidth = 1e6f;
+        const Layout wrapping = Run(text, settings);
+        ASSERT_EQ(unwrapped.vertexCount, wrapping.vertexCount);
+        EXPECT_EQ(std::memcmp(unwrapped.vertices.data(), wrapping.vertices.data(),
+                              size_t(unwrapped.vertexCount) * sizeof(UIVertex)),
+                  0);
+        EXPECT_EQ(unwrapped.positions, wrapping.positions);
+        ASSERT_EQ(unwrapped.lines.size(), wrapping.lines.size());
+        for (size_t l = 0; l < unwrapped.lines.size(); ++l)
+            EXPECT_EQ(unwrapped.lines[l].topY, wrapping.lines[l].topY) << "line " << l;
+        EXPECT_EQ(unwrapped.indices[0], wrapping.indices[0]);
+        EXPECT_EQ(unwrapped.fits, wrapping.fits);
+    }
+}
+
+// A layout after the atlas was rebuilt, and the glyphs placed again in
+// another order, draws them from their new places.
+TEST_F(TextMeshGeneratorTest, ALayoutAfterARebuiltAtlasUsesTheNewPlaces)
+{
+    font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const Layout before = Run("AVA");
+    RebuildAllDynamicFontTextures();
+    const Layout after = Run("xyzAVA");
+    const CharacterInfo* a = font->FindCharacter('A', 0, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(ShapeOf(before, 0) == ShapeOf(after, 3));
+    for (int quad : {3, 5})
+    {
+        EXPECT_EQ(after.vertices[size_t(4 * quad)].uv0, Vector2f(a->uv.x, a->uv.y + a->uv.height));
+        EXPECT_EQ(after.vertices[size_t(4 * quad + 2)].uv0, Vector2f(a->uv.x + a->uv.width, a->uv.y));
+    }
 }
 } // namespace

@@ -9,6 +9,8 @@
 // canvas, which is what the UI lays out.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,21 +87,21 @@ public:
     int Depth() const;
 
     // The components in component order; the node does not own them.
-    const std::vector<UIComponent*>& components() const { return m_Components; }
+    const std::vector<UIComponent*>& components() const;
     void AddComponent(UIComponent& component);
     void RemoveComponent(UIComponent& component);
     template <class I>
     void GetComponents(std::vector<I*>& out) const
     {
         out.clear();
-        for (UIComponent* component : m_Components)
+        for (UIComponent* component : components())
             if (auto* found = dynamic_cast<I*>(component))
                 out.push_back(found);
     }
     template <class I>
     I* GetComponent() const
     {
-        for (UIComponent* component : m_Components)
+        for (UIComponent* component : components())
             if (auto* found = dynamic_cast<I*>(component))
                 return found;
         return nullptr;
@@ -138,13 +140,24 @@ public:
     void NotifyDimensionsChanged();
 
 private:
+    // The children in child order, made when the first child comes, with
+    // the places left by removed children not yet closed up.
+    struct ChildList
+    {
+        std::vector<RectNode*> nodes;
+        size_t holes = 0;
+    };
+    std::vector<UIComponent*>& MadeComponents();
+    bool HasComponents() const { return m_Components != nullptr && !m_Components->empty(); }
     void Link(RectNode* parent);
     void CloseHoles() const;
+    // The lists are made on first use, so that a node without children or
+    // components is one block the C allocator reuses as it is (in the
+    // order declared, the fields leave no padding: see RectNode.cpp).
+    uint32_t m_SiblingIndex = 0; // in the parent's children, holes counted
     RectNode* m_Parent = nullptr;
-    size_t m_SiblingIndex = 0; // in the parent's m_Children, holes counted
-    mutable std::vector<RectNode*> m_Children;
-    mutable size_t m_Holes = 0;
-    std::vector<UIComponent*> m_Components;
     Vector2 m_LastSize{-1, -1};
+    std::unique_ptr<ChildList> m_Children;
+    std::unique_ptr<std::vector<UIComponent*>> m_Components;
 };
 }

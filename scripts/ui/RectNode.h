@@ -53,18 +53,30 @@ private:
 
 class RectNode
 {
+    // The fields a move or a destruction reads come first, beside the C
+    // allocator's own header in the same cache line. The lists are made on
+    // first use, so that a node without children or components is one
+    // block the allocator reuses as it is: in the order declared, with the
+    // flags below filling the word after the sibling place, the fields
+    // leave no padding (RectNode.cpp checks the size).
+    struct ChildList;
+    RectNode* m_Parent = nullptr;
+    std::unique_ptr<ChildList> m_Children;
+    std::unique_ptr<std::vector<UIComponent*>> m_Components;
+    uint32_t m_SiblingIndex = 0; // in the parent's children, holes counted
+
 public:
     explicit RectNode(std::string name = "RectNode", RectNode* parent = nullptr);
     ~RectNode();
     RectNode(const RectNode&) = delete;
     RectNode& operator=(const RectNode&) = delete;
 
-    std::string name;
     bool activeSelf = true;
     bool alive = true;
     // A canvas on this game object, and whether it overrides sorting.
     bool hasCanvas = false;
     bool overrideSorting = false;
+    std::string name;
     // Where the pivot of a node without a parent sits in canvas space.
     Vector2 rootPosition{0, 0};
 
@@ -151,13 +163,6 @@ private:
     bool HasComponents() const { return m_Components != nullptr && !m_Components->empty(); }
     void Link(RectNode* parent);
     void CloseHoles() const;
-    // The lists are made on first use, so that a node without children or
-    // components is one block the C allocator reuses as it is (in the
-    // order declared, the fields leave no padding: see RectNode.cpp).
-    uint32_t m_SiblingIndex = 0; // in the parent's children, holes counted
-    RectNode* m_Parent = nullptr;
     Vector2 m_LastSize{-1, -1};
-    std::unique_ptr<ChildList> m_Children;
-    std::unique_ptr<std::vector<UIComponent*>> m_Components;
 };
 }

@@ -33,14 +33,28 @@ RectNode::RectNode(std::string nodeName, RectNode* parent) : name(std::move(node
     Link(parent);
 }
 
+// A node without children or components is one block within the sizes
+// the C allocator keeps for reuse as they are (128 bytes with its header),
+// rather than merging it with its neighbours and trimming the heap.
+static_assert(sizeof(void*) != 8 || sizeof(RectNode) <= 120, "a leaf node outgrew the allocator's small blocks");
+
 RectNode::~RectNode()
 {
-    for (RectNode* child : m_Children)
-        if (child != nullptr)
-            child->m_Parent = nullptr;
-    for (UIComponent* component : m_Components)
-        component->m_Node = nullptr;
+    if (m_Children != nullptr)
+        for (RectNode* child : m_Children->nodes)
+            if (child != nullptr)
+                child->m_Parent = nullptr;
+    if (m_Components != nullptr)
+        for (UIComponent* component : *m_Components)
+            component->m_Node = nullptr;
     Link(nullptr);
+}
+
+std::vector<UIComponent*>& RectNode::MadeComponents()
+{
+    if (m_Components == nullptr)
+        m_Components = std::make_unique<std::vector<UIComponent*>>();
+    return *m_Components;
 }
 
 void RectNode::SetParent(RectNode* parent)
@@ -50,14 +64,14 @@ void RectNode::SetParent(RectNode* parent)
     RectNode* previous = m_Parent;
     // With no component on the node or either parent there is no one to
     // tell, and no snapshot of the handlers to take.
-    auto quiet = [](const RectNode* node) { return node == nullptr || node->m_Components.empty(); };
+    auto quiet = [](const RectNode* node) { return node == nullptr || !node->HasComponents(); };
     if (quiet(this) && quiet(previous) && quiet(parent))
     {
         Link(parent);
         return;
     }
     PooledList<UIComponent*> own; // the handlers may add or remove components
-    own->assign(m_Components.begin(), m_Components.end());
+    own->assign(components().begin(), components().end());
     for (UIComponent* component : *own)
         component->OnBeforeTransformParentChanged();
     Link(parent);
@@ -65,7 +79,7 @@ void RectNode::SetParent(RectNode* parent)
         if (changed != nullptr)
         {
             PooledList<UIComponent*> theirs;
-            theirs->assign(changed->m_Components.begin(), changed->m_Components.end());
+            theirs->assign(changed->components().begin(), changed->components().end());
             for (UIComponent* component : *theirs)
                 component->OnTransformChildrenChanged();
         }
@@ -75,41 +89,57 @@ void RectNode::SetParent(RectNode* parent)
 
 const std::vector<RectNode*>& RectNode::children() const
 {
+    static const std::vector<RectNode*> none;
+    if (m_Children == nullptr)
+        return none;
     CloseHoles();
-    return m_Children;
+    return m_Children->nodes;
+}
+
+const std::vector<UIComponent*>& RectNode::components() const
+{
+    static const std::vector<UIComponent*> none;
+    return m_Components != nullptr ? *m_Components : none;
 }
 
 void RectNode::CloseHoles() const
 {
-    if (m_Holes == 0)
+    if (m_Children == nullptr || m_Children->holes == 0)
         return;
-    size_t kept = 0;
-    for (RectNode* child : m_Children)
+    std::vector<RectNode*>& children = m_Children->nodes;
+    uint32_t kept = 0;
+    for (RectNode* child : children)
         if (child != nullptr)
         {
             child->m_SiblingIndex = kept;
-            m_Children[kept++] = child;
+            children[kept++] = child;
         }
-    m_Children.resize(kept);
-    m_Holes = 0;
+    children.resize(kept);
+    m_Children->holes = 0;
 }
 
 void RectNode::Link(RectNode* parent)
 {
     if (m_Parent != nullptr)
     {
-        m_Parent->m_Children[m_SiblingIndex] = nullptr;
-        ++m_Parent->m_Holes;
+        ChildList& siblings = *m_Parent->m_Children; // made when this node came
+        siblings.nodes[m_SiblingIndex] = nullptr;
+        ++siblings.holes;
     }
     m_Parent = parent;
     if (parent == nullptr)
         return;
+    if (parent->m_Children == nullptr)
+        parent->m_Children = std::make_unique<ChildList>();
+    ChildList& siblings = *parent->m_Children;
     // Holes past half the list are closed as children come, so that the
     // list stays within twice its children.
-    if (parent->m_Holes * 2 > parent->m_Children.size())
+    if (siblings.holes * 2 > siblings.nodes.size())
         parent->CloseHoles();
-    m_SiblingIndex = parent->m_Children.size();
-    parent->m_Children.push_back(this);
+    // A 32-bit place: four billion children would need far more memory
+    // than the pointers to them.
+    m_SiblingIndex = uint32_t(siblings.nodes.size());
+    siblings.nodes.push_back(this);
 }
 
 void RectNode::SetSiblingIndex(int index)
@@ -117,7 +147,7 @@ void RectNode::SetSiblingIndex(int index)
     if (m_Parent == nullptr)
         return;
     m_Parent->CloseHoles();
-    auto& siblings = m_Parent->m_Children;
+    auto& siblings = m_Parent->m_Children->nodes;
     const auto at = siblings.begin() + std::ptrdiff_t(m_SiblingIndex);
     const auto to = siblings.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ssize(siblings) - 1);
     if (at < to)
@@ -127,7 +157,7 @@ void RectNode::SetSiblingIndex(int index)
     const size_t first = size_t(std::min(at, to) - siblings.begin()),
                  last = size_t(std::max(at, to) - siblings.begin());
     for (size_t i = first; i <= last; ++i)
-        siblings[i]->m_SiblingIndex = i;
+        siblings[i]->m_SiblingIndex = uint32_t(i);
 }
 
 bool RectNode::activeInHierarchy() const
@@ -153,12 +183,13 @@ void RectNode::AddComponent(UIComponent& component)
     if (component.m_Node != nullptr)
         component.m_Node->RemoveComponent(component);
     component.m_Node = this;
-    m_Components.push_back(&component);
+    MadeComponents().push_back(&component);
 }
 
 void RectNode::RemoveComponent(UIComponent& component)
 {
-    m_Components.erase(std::remove(m_Components.begin(), m_Components.end(), &component), m_Components.end());
+    if (m_Components != nullptr)
+        std::erase(*m_Components, &component);
     if (component.m_Node == this)
         component.m_Node = nullptr;
 }
@@ -243,7 +274,7 @@ void RectNode::NotifyDimensionsChanged()
     {
         m_LastSize = now;
         PooledList<UIComponent*> components; // the handlers may change the list
-        components->assign(m_Components.begin(), m_Components.end());
+        components->assign(this->components().begin(), this->components().end());
         for (UIComponent* component : *components)
             component->OnRectTransformDimensionsChange();
     }

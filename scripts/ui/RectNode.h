@@ -9,6 +9,8 @@
 // canvas, which is what the UI lays out.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,18 +53,30 @@ private:
 
 class RectNode
 {
+    // The fields a move or a destruction reads come first, beside the C
+    // allocator's own header in the same cache line. The lists are made on
+    // first use, so that a node without children or components is one
+    // block the allocator reuses as it is: in the order declared, with the
+    // flags below filling the word after the sibling place, the fields
+    // leave no padding (RectNode.cpp checks the size).
+    struct ChildList;
+    RectNode* m_Parent = nullptr;
+    std::unique_ptr<ChildList> m_Children;
+    std::unique_ptr<std::vector<UIComponent*>> m_Components;
+    uint32_t m_SiblingIndex = 0; // in the parent's children, holes counted
+
 public:
     explicit RectNode(std::string name = "RectNode", RectNode* parent = nullptr);
     ~RectNode();
     RectNode(const RectNode&) = delete;
     RectNode& operator=(const RectNode&) = delete;
 
-    std::string name;
     bool activeSelf = true;
     bool alive = true;
     // A canvas on this game object, and whether it overrides sorting.
     bool hasCanvas = false;
     bool overrideSorting = false;
+    std::string name;
     // Where the pivot of a node without a parent sits in canvas space.
     Vector2 rootPosition{0, 0};
 
@@ -85,21 +99,21 @@ public:
     int Depth() const;
 
     // The components in component order; the node does not own them.
-    const std::vector<UIComponent*>& components() const { return m_Components; }
+    const std::vector<UIComponent*>& components() const;
     void AddComponent(UIComponent& component);
     void RemoveComponent(UIComponent& component);
     template <class I>
     void GetComponents(std::vector<I*>& out) const
     {
         out.clear();
-        for (UIComponent* component : m_Components)
+        for (UIComponent* component : components())
             if (auto* found = dynamic_cast<I*>(component))
                 out.push_back(found);
     }
     template <class I>
     I* GetComponent() const
     {
-        for (UIComponent* component : m_Components)
+        for (UIComponent* component : components())
             if (auto* found = dynamic_cast<I*>(component))
                 return found;
         return nullptr;
@@ -138,13 +152,17 @@ public:
     void NotifyDimensionsChanged();
 
 private:
+    // The children in child order, made when the first child comes, with
+    // the places left by removed children not yet closed up.
+    struct ChildList
+    {
+        std::vector<RectNode*> nodes;
+        size_t holes = 0;
+    };
+    std::vector<UIComponent*>& MadeComponents();
+    bool HasComponents() const { return m_Components != nullptr && !m_Components->empty(); }
     void Link(RectNode* parent);
     void CloseHoles() const;
-    RectNode* m_Parent = nullptr;
-    size_t m_SiblingIndex = 0; // in the parent's m_Children, holes counted
-    mutable std::vector<RectNode*> m_Children;
-    mutable size_t m_Holes = 0;
-    std::vector<UIComponent*> m_Components;
     Vector2 m_LastSize{-1, -1};
 };
 }

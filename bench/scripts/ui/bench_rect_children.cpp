@@ -6,16 +6,28 @@
 // each side's whole list: both must hold exactly the children that stayed,
 // in their order, or the run fails.
 //
-// Where the gap lies (one core, perf cpu-clock): the removals themselves
-// now cost what the list's do; a variant with the children's destruction
-// paused measured 0.94-1.03. Both sides destroy their 100,000 children
-// inside the timed scope, and there ours pays about 2 ms against the
-// peer's 1.1: a RectNode (name, children, components, layout fields) is a
-// 176-byte block, which the C library's allocator merges with its
-// neighbours and gives back to the system as the heap top empties (the
-// trim is 8% of the profile), while the peer's 32-byte blocks stay in its
-// fast bins. The ratio stays near 0.7: what bounds it is the nodes' size,
-// not the removal.
+// Where it stands (one core of a shared machine, 2027-01-01): a leaf
+// RectNode is one 120-byte block, its child and component lists made on
+// first use and the fields a removal reads beside the allocator's header,
+// so the C library's allocator keeps it in its fast bins as it does the
+// peer's 32-byte blocks; counted by callgrind over ten rounds, the timed
+// work in user space is 294 million instructions for ours against 377 for
+// the list. The ratio depends on which side the random order runs first:
+// in a quiet spell (load average 8), 1.01-1.04x with ours first and
+// 0.55-0.65x with the list first; over 28 runs at load averages of 8 to
+// 68, 0.72-1.26x and 0.53-0.91x (medians 0.83 and 0.67, where the 176-byte
+// node it replaced measured 0.64 and 0.53 in the same runs).
+// What bounds it is memory, not the removal. Whichever side runs first
+// grows the heap to its size and the benchmark library's own blocks then
+// sit above it: ours needs about 14.6 MB (100,000 nodes of 128 bytes and
+// the parent's 1 MB list), the list 7.2 MB, since each of its children
+// holds only its place in the list (8 bytes; a layout child also holds a
+// name, anchors, pivot, position, size, parent and children). Run after
+// the list, ours grows past those blocks and the allocator gives the 8 MB
+// above them back to the system twice a round. With trimming off
+// (GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000) ours ran
+// 0.85-1.03x in either order at a load near 8: what is left is the
+// memory traffic of twice the peer's footprint.
 #include <list>
 #include <memory>
 #include <vector>

@@ -262,4 +262,57 @@ TEST(RectNodeTest, ManyChildrenLeaveAndTheRestKeepTheirOrder)
     EXPECT_EQ(kept.parent(), nullptr);
     added.SetParent(nullptr);
 }
+
+// A node's lists of children and of components are made when their first
+// entry comes: whichever comes first, both hold what was added in order, a
+// node without them reads empty ones, and a node that goes lets go of both.
+TEST(RectNodeTest, ChildrenAndComponentsWhicheverComesFirst)
+{
+    struct SecondKind : CountingComponent
+    {
+    };
+    for (const bool componentFirst : {true, false})
+    {
+        const char* what = componentFirst ? "component first" : "child first";
+        auto node = std::make_unique<RectNode>("node");
+        EXPECT_TRUE(node->children().empty()) << what;
+        EXPECT_TRUE(node->components().empty()) << what;
+        EXPECT_EQ(node->GetComponent<CountingComponent>(), nullptr) << what;
+        CountingComponent stranger;
+        node->RemoveComponent(stranger); // never on it: nothing changes
+        EXPECT_EQ(stranger.node(), nullptr) << what;
+
+        CountingComponent first;
+        SecondKind second;
+        RectNode a("a"), b("b");
+        if (componentFirst)
+            node->AddComponent(first);
+        a.SetParent(node.get());
+        if (!componentFirst)
+            node->AddComponent(first);
+        node->AddComponent(second);
+        b.SetParent(node.get());
+        EXPECT_EQ(first.children, componentFirst ? 2 : 1) << what;
+        EXPECT_EQ(second.children, 1) << what;
+        ASSERT_EQ(node->children().size(), 2u) << what;
+        EXPECT_EQ(node->children()[0], &a) << what;
+        EXPECT_EQ(node->children()[1], &b) << what;
+        ASSERT_EQ(node->components().size(), 2u) << what;
+        EXPECT_EQ(node->components()[0], &first) << what;
+        EXPECT_EQ(node->components()[1], &second) << what;
+        EXPECT_EQ(node->GetComponent<SecondKind>(), &second) << what;
+
+        node->RemoveComponent(first);
+        EXPECT_EQ(first.node(), nullptr) << what;
+        a.SetParent(nullptr);
+        ASSERT_EQ(node->components().size(), 1u) << what;
+        ASSERT_EQ(node->children().size(), 1u) << what;
+        EXPECT_EQ(node->children()[0], &b) << what;
+
+        node.reset();
+        EXPECT_EQ(b.parent(), nullptr) << what;
+        EXPECT_EQ(second.node(), nullptr) << what;
+        EXPECT_TRUE(a.children().empty()) << what;
+    }
+}
 }

@@ -28,6 +28,7 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Serialize/Persistent/IdentifierRun.h"
+#include "Runtime/Serialize/Persistent/NeighbouringIDHash.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
@@ -239,8 +240,9 @@ protected:
 
 private:
     // On the engine's heap, which keeps the pages of a freed table for the
-    // next load instead of handing them back to the system.
-    typedef google::dense_hash_map<int32_t, PendingObject, InstanceIDHash, std::equal_to<int32_t>,
+    // next load instead of handing them back to the system. A file's run of
+    // IDs fills neighbouring buckets.
+    typedef google::dense_hash_map<int32_t, PendingObject, NeighbouringIDHash, std::equal_to<int32_t>,
                                    LabelAllocator<std::pair<const int32_t, PendingObject>, MemLabel::Serialization>>
         ThreadedTable;
 

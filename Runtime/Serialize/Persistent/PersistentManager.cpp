@@ -994,8 +994,21 @@ void PersistentManager::IntegrateThreadedObjects()
     LoadedObjectQueue queue(MemLabel::TempAlloc);
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
+        // Each object is asked for a few entries before it is queued: they
+        // lie scattered over the heap, and queuing reads their class.
+        constexpr int kPrefetchDistance = 8;
+        auto ahead = m_Threaded.begin();
+        for (int i = 0; i < kPrefetchDistance && ahead != m_Threaded.end(); ++i, ++ahead)
+            __builtin_prefetch(ahead->second.object);
         for (const auto& entry : m_Threaded)
+        {
+            if (ahead != m_Threaded.end())
+            {
+                __builtin_prefetch(ahead->second.object);
+                ++ahead;
+            }
             queue.Add(*entry.second.object);
+        }
         m_Threaded.clear();
     }
     queue.RegisterAllObjects();

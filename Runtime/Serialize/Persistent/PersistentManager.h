@@ -261,9 +261,11 @@ private:
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, const ObjectRecord& record, int32_t instanceID);
     Object* ReadObjectFromDisk(int32_t instanceID);
     // The record, when the caller has it, spares looking the identifier up;
-    // with a batch reader too, the object is read as the batch's next.
+    // with a batch reader too, the object is read as the batch's next. A
+    // caller that holds the integration mutex has it let go for the read.
     void ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID, Object& object,
-                  bool persistent, const ObjectRecord* record = nullptr, SerializedBatchReader* batch = nullptr);
+                  bool persistent, const ObjectRecord* record = nullptr, SerializedBatchReader* batch = nullptr,
+                  bool integrationHeld = false);
     void PostLoadThreaded(int32_t instanceID);
     void ReadProducedObjects();
     void FilterAlreadyLoadedIDs(int32_t* instanceIDs, int count);

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/ConstantString.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Serialize/CommonStringTable.h"
@@ -89,9 +90,10 @@ void ConstantString::assign(const char* text, MemLabel label)
     const char* target = EmptyCommonString();
     if (text != nullptr && text[0] != '\0')
     {
-        target = FindCommonString(text);
+        const size_t length = std::strlen(text);
+        target = FindCommonString(std::string_view(text, length));
         if (target == nullptr)
-            target = AllocateHeapString(text, std::strlen(text), label);
+            target = AllocateHeapString(text, length, label);
     }
     Release();
     if (target != nullptr)

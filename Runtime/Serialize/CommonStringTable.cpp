@@ -16,6 +16,18 @@ uint32_t HashName(std::string_view text)
     return hash;
 }
 
+consteval size_t LongestCommonString()
+{
+    size_t longest = 0;
+    for (size_t position = 0; position + 1 < kCommonStringTableSize;)
+    {
+        const size_t length = std::string_view(kCommonStringTable + position).size();
+        longest = length > longest ? length : longest;
+        position += length + 1;
+    }
+    return longest;
+}
+
 // The names' offsets and lengths grouped by bucket: bucket b holds entries
 // first[b] to first[b + 1]. Built once, read-only after.
 struct CommonStringBuckets
@@ -23,10 +35,22 @@ struct CommonStringBuckets
     uint16_t offsets[kCommonStringCount];
     uint16_t lengths[kCommonStringCount];
     uint16_t first[kBucketCount + 1];
+    // By first byte, bit n set when a name of n bytes starts with it: most
+    // texts that are no common name (objects' own names) are told apart by
+    // that alone, before any hashing.
+    uint32_t lengthsByFirstByte[256];
 
-    CommonStringBuckets() : offsets(), lengths(), first()
+    static constexpr size_t kLongestKept = 31;
+    static_assert(LongestCommonString() <= kLongestKept, "a name's length must fit the 32-bit masks");
+
+    CommonStringBuckets() : offsets(), lengths(), first(), lengthsByFirstByte()
     {
-        ForEachName([this](size_t, size_t, uint32_t bucket) { ++first[bucket + 1]; });
+        ForEachName(
+            [this](size_t position, size_t length, uint32_t bucket)
+            {
+                ++first[bucket + 1];
+                lengthsByFirstByte[static_cast<uint8_t>(kCommonStringTable[position])] |= uint32_t(1) << length;
+            });
         for (int b = 0; b < kBucketCount; ++b)
             first[b + 1] = static_cast<uint16_t>(first[b + 1] + first[b]);
         uint16_t filled[kBucketCount] = {};
@@ -64,8 +88,17 @@ const char* FindCommonString(const char* text)
         return nullptr;
     if (IsInCommonStringTable(text))
         return text;
-    const std::string_view name(text);
+    return FindCommonString(std::string_view(text));
+}
+
+const char* FindCommonString(std::string_view name)
+{
+    if (IsInCommonStringTable(name.data()))
+        return name.data();
     const CommonStringBuckets& buckets = GetBuckets();
+    if (name.empty() || name.size() > CommonStringBuckets::kLongestKept ||
+        (buckets.lengthsByFirstByte[static_cast<uint8_t>(name[0])] & (uint32_t(1) << name.size())) == 0)
+        return nullptr;
     const uint32_t bucket = HashName(name) % kBucketCount;
     for (int i = buckets.first[bucket]; i < buckets.first[bucket + 1]; ++i)
     {

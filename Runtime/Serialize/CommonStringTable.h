@@ -170,6 +170,9 @@ inline bool IsInCommonStringTable(const char* text)
 // The table's copy of a text, or null when the text is not one of its names.
 // A text that already lies inside the table is answered as it is.
 const char* FindCommonString(const char* text);
+// The same for a text whose length the caller has measured (no NUL inside;
+// a whole name that lies in the table is answered as it is).
+const char* FindCommonString(std::string_view text);
 
 // Whether a stored offset (without bit 31) is where one of the names starts.
 bool IsCommonStringStart(uint32_t offset);

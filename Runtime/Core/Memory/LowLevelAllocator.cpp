@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -16,6 +17,9 @@ struct SystemHeap
     void (*free)(void*);
     void* (*calloc)(size_t, size_t);
     const char* name;
+    // The heap keeps a page's free list in its free blocks: the first word
+    // of a block just handed out is the next block of its size.
+    bool linksInFreeBlocks = false;
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KOVEX_LOW_LEVEL_SYSTEM_MALLOC)
@@ -36,7 +40,9 @@ SystemHeap ChooseSystemHeap()
     SystemHeap heap{reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc")),
                     reinterpret_cast<void* (*)(void*, size_t)>(dlsym(library, "mi_realloc")),
                     reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free")),
-                    reinterpret_cast<void* (*)(size_t, size_t)>(dlsym(library, "mi_calloc")), "mimalloc"};
+                    reinterpret_cast<void* (*)(size_t, size_t)>(dlsym(library, "mi_calloc")),
+                    "mimalloc",
+                    true};
     if (heap.malloc == nullptr || heap.realloc == nullptr || heap.free == nullptr || heap.calloc == nullptr)
     {
         dlclose(library);
@@ -57,7 +63,20 @@ const SystemHeap& Heap()
 
 void* LowLevelAllocator::Malloc(size_t size)
 {
-    return Heap().malloc(size);
+    const SystemHeap& heap = Heap();
+    void* block = heap.malloc(size);
+    // Blocks freed in a scattered order (a whole file of objects destroyed
+    // by the ID map's order) come back in that order, and the heap reads
+    // each one's link as it hands it out: asking for the next one now hides
+    // that cache miss from the next request. Only a hint: whatever the word
+    // holds, a prefetch never faults.
+    if (heap.linksInFreeBlocks && block != nullptr)
+    {
+        const void* next;
+        std::memcpy(&next, block, sizeof(next));
+        __builtin_prefetch(next, 1);
+    }
+    return block;
 }
 
 void* LowLevelAllocator::Realloc(void* ptr, size_t size)

@@ -72,6 +72,9 @@ public:
         if (block == nullptr)
             return nullptr;
         list.head = NextOf(block);
+        // The next pop reads the link inside that block: blocks freed in a
+        // scattered order would otherwise stall each pop on a cache miss.
+        __builtin_prefetch(list.head, 1);
         m_Bytes -= CapacityOf(sizeClass);
         return block;
     }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -71,6 +72,30 @@ void StoreCount(uint64_t* count, uint64_t value)
     if (count != nullptr)
         *count = value;
 }
+
+// A positioned read straight from the file, looping over short reads up to
+// the end of the file: one system call for what the stream's buffer would
+// take a seek and two or three reads for. False when the system refuses
+// (a stream not open for reading, an I/O error): the caller then reads
+// through the stream, which marks the error the way it always has.
+bool ReadFromFile(FILE* stream, uint64_t offset, uint64_t length, void* buffer, uint64_t& total)
+{
+    const int descriptor = fileno(stream);
+    total = 0;
+    while (total < length)
+    {
+        const ssize_t got = pread(descriptor, static_cast<uint8_t*>(buffer) + total, length - total,
+                                  static_cast<off_t>(offset + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        total += static_cast<uint64_t>(got);
+    }
+    return true;
+}
 }
 
 bool LocalFileSystemPosix::Open(FileSystemEntry& entry, uint32_t mode, uint32_t /*flags*/)
@@ -112,6 +137,18 @@ bool LocalFileSystemPosix::ReadAt(FileSystemEntry& entry, uint64_t offset, uint6
     // files open) would read a mix of old and new. Dropping the read-ahead
     // makes every positioned read see the file as it is now.
     fflush(stream);
+    // The stream is left at the end of what was read, as a read through it
+    // would leave it.
+    uint64_t direct = 0;
+    if (!ferror(stream) && offset <= static_cast<uint64_t>(INT64_MAX) && length <= static_cast<uint64_t>(SSIZE_MAX) &&
+        offset + length >= offset && ReadFromFile(stream, offset, length, buffer, direct))
+    {
+        if (!SeekToOffset(entry, stream, offset + direct))
+            return false;
+        StoreCount(count, direct);
+        entry.status = kFileStatusOk;
+        return true;
+    }
     if (!SeekToOffset(entry, stream, offset))
         return false;
     errno = 0;

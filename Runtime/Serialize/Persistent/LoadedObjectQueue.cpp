@@ -18,14 +18,29 @@ bool ByInstanceID(const Entry& a, const Entry& b)
     return a.instanceID < b.instanceID;
 }
 
+// How many objects ahead a walk over a group asks for the object's memory:
+// a whole file's objects lie scattered over megabytes wherever the heap
+// found room, so each would otherwise stall the walk on its own cache miss.
+constexpr size_t kPrefetchDistance = 8;
+
+void PrefetchObjectAhead(const dynamic_array<Entry>& entries, size_t index)
+{
+    if (index + kPrefetchDistance < entries.size())
+        __builtin_prefetch(entries[index + kPrefetchDistance].object, 1);
+}
+
 // Below this a comparison sort is as quick as the counting passes.
 constexpr size_t kCountingSortMinimum = 256;
 
-// A whole file queues thousands of objects in the pending table's hash
-// order: four byte-wide counting passes over the IDs cost a small part of a
-// comparison sort there. The order is the same (IDs are unique).
+// A group of thousands of objects out of ID order (several files, objects
+// produced for references): four byte-wide counting passes over the IDs
+// cost a small part of a comparison sort there. The order is the same (IDs
+// are unique).
 void SortByInstanceID(dynamic_array<Entry>& entries)
 {
+    // A file's objects come out of the pending table in ID order already.
+    if (std::is_sorted(entries.begin(), entries.end(), ByInstanceID))
+        return;
     dynamic_array<Entry> scratch(MemLabel::TempAlloc);
     if (entries.size() < kCountingSortMinimum || !scratch.resize_uninitialized(entries.size()))
     {
@@ -113,8 +128,11 @@ void LoadedObjectQueue::RegisterAllObjects()
     LockObjectCreation();
     ReserveInstanceIDMap(count);
     for (dynamic_array<Entry>& bucket : m_Buckets)
-        for (const Entry& entry : bucket)
-            RegisterLoadedObject(entry.object);
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            PrefetchObjectAhead(bucket, i);
+            RegisterLoadedObject(bucket[i].object);
+        }
     m_RegisteredAtRemovals = GetInstanceIDMapRemovalCount();
     m_AllRegistered = true;
     UnlockObjectCreation();
@@ -135,9 +153,12 @@ void LoadedObjectQueue::AwakeAllObjects(int mode)
     for (dynamic_array<Entry>& bucket : m_Buckets)
     {
         SortByInstanceID(bucket);
-        for (const Entry& entry : bucket)
-            if (Object* object = FindForAwake(entry))
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            PrefetchObjectAhead(bucket, i);
+            if (Object* object = FindForAwake(bucket[i]))
                 object->AwakeAfterLoad(mode);
+        }
     }
 }
 

@@ -840,8 +840,11 @@ void PersistentManager::PostLoadThreaded(int32_t instanceID)
 
 void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
                                  Object& object, bool persistent, const ObjectRecord* record,
-                                 SerializedBatchReader* batch)
+                                 SerializedBatchReader* batch, bool integrationHeld)
 {
+    // Others may look at the table while the object is read.
+    if (integrationHeld)
+        m_IntegrationMutex.Unlock();
     m_ActiveFileIndex = fileIndex;
     if (record != nullptr && batch != nullptr)
         batch->Read(*record, kReadObjectProduceReferences, persistent, object);
@@ -850,6 +853,8 @@ void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_
     else
         ReadObjectFromSerializedFile(file, identifier, kReadObjectProduceReferences, persistent, object);
     m_ActiveFileIndex = -1;
+    if (integrationHeld)
+        m_IntegrationMutex.Lock();
     PostLoadThreaded(instanceID);
 }
 
@@ -994,8 +999,21 @@ void PersistentManager::IntegrateThreadedObjects()
     LoadedObjectQueue queue(MemLabel::TempAlloc);
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
+        // Each object is asked for a few entries before it is queued: they
+        // lie scattered over the heap, and queuing reads their class.
+        constexpr int kPrefetchDistance = 8;
+        auto ahead = m_Threaded.begin();
+        for (int i = 0; i < kPrefetchDistance && ahead != m_Threaded.end(); ++i, ++ahead)
+            __builtin_prefetch(ahead->second.object);
         for (const auto& entry : m_Threaded)
+        {
+            if (ahead != m_Threaded.end())
+            {
+                __builtin_prefetch(ahead->second.object);
+                ++ahead;
+            }
             queue.Add(*entry.second.object);
+        }
         m_Threaded.clear();
     }
     queue.RegisterAllObjects();
@@ -1161,6 +1179,13 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
         }
         // The objects' bytes in stored order, each block locked once.
         SerializedBatchReader batch(file);
+        // Without callbacks the integration mutex stays held from one
+        // object's completion to the next one's production, and is let go
+        // only while an object is read: one acquisition an object instead of
+        // two. Callbacks never run under it.
+        const bool holdBetweenObjects = progress.callbacks.empty();
+        if (holdBetweenObjects)
+            m_IntegrationMutex.Lock();
         for (int i = 0; i < count; ++i)
         {
             UpdateProgress(progress);
@@ -1172,10 +1197,12 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
                 continue;
             Object* object = entry->object;
             ReadInto(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], *object, !preallocate, records[size_t(i)],
-                     &batch);
+                     &batch, holdBetweenObjects);
             for (const auto& [callback, user] : progress.callbacks)
                 callback(object, user);
         }
+        if (holdBetweenObjects)
+            m_IntegrationMutex.Unlock();
     }
     m_ActiveFileIndex = -1;
     ReadProducedObjects();

@@ -28,6 +28,7 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Serialize/Persistent/IdentifierRun.h"
+#include "Runtime/Serialize/Persistent/NeighbouringIDHash.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
@@ -239,8 +240,9 @@ protected:
 
 private:
     // On the engine's heap, which keeps the pages of a freed table for the
-    // next load instead of handing them back to the system.
-    typedef google::dense_hash_map<int32_t, PendingObject, InstanceIDHash, std::equal_to<int32_t>,
+    // next load instead of handing them back to the system. A file's run of
+    // IDs fills neighbouring buckets.
+    typedef google::dense_hash_map<int32_t, PendingObject, NeighbouringIDHash, std::equal_to<int32_t>,
                                    LabelAllocator<std::pair<const int32_t, PendingObject>, MemLabel::Serialization>>
         ThreadedTable;
 
@@ -259,9 +261,11 @@ private:
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, const ObjectRecord& record, int32_t instanceID);
     Object* ReadObjectFromDisk(int32_t instanceID);
     // The record, when the caller has it, spares looking the identifier up;
-    // with a batch reader too, the object is read as the batch's next.
+    // with a batch reader too, the object is read as the batch's next. A
+    // caller that holds the integration mutex has it let go for the read.
     void ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID, Object& object,
-                  bool persistent, const ObjectRecord* record = nullptr, SerializedBatchReader* batch = nullptr);
+                  bool persistent, const ObjectRecord* record = nullptr, SerializedBatchReader* batch = nullptr,
+                  bool integrationHeld = false);
     void PostLoadThreaded(int32_t instanceID);
     void ReadProducedObjects();
     void FilterAlreadyLoadedIDs(int32_t* instanceIDs, int count);

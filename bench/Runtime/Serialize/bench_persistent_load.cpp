@@ -11,6 +11,18 @@
 // the raw side's timed loop every object's copied bytes must be the file's
 // bytes of that object, as read again outside the timing; or that side
 // fails.
+//
+// Where it stands (2027-01-01, one core of a machine shared with other
+// builds, medians of three runs): 10,000 objects load in 3.3 ms beside
+// 72 us for the raw read (0.024x), 100,000 in 60 ms beside 1.1 ms (0.020x);
+// at a quieter hour the same code took 1.7 ms and 37 ms. The target is
+// missed. What remains is what every loaded object needs: producing it by
+// class and its name's counted copy (two heap blocks, each recorded by the
+// engine's heap), its entry in the instance-ID map, reading it through the
+// file's 7,168-byte block cache, and awakening it: about 2,600 instructions
+// an object, where the raw side copies 64 bytes. At 100,000 objects they
+// outgrow the caches, and each allocation and each pass over them waits
+// on memory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -89,6 +89,74 @@ TEST_F(LocalFileSystemTest, ReadingAtTheEndAnswersFalseWithStatusOk)
     EXPECT_EQ(std::string(buffer, read), "bc");
 }
 
+// A positioned read leaves the stream at the end of what it read, sees
+// bytes written through the same stream and the file's bytes as they are on
+// disk now, and reads a range larger than any buffer whole.
+TEST_F(LocalFileSystemTest, ReadAtLeavesThePositionAfterWhatItReadAndSeesTheFileAsItIsNow)
+{
+    std::string content;
+    for (int i = 0; i < 20000; ++i)
+        content += static_cast<char>('a' + i % 23);
+    WriteDiskFile(Child("a.bin"), content);
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open(Child("a.bin").c_str(), kFileOpenReadWrite, 0));
+    struct Case
+    {
+        uint64_t offset;
+        uint64_t length;
+        uint64_t expected;
+    };
+    std::vector<char> buffer(content.size() + 16);
+    for (const Case& c : {Case{0, 20000, 20000}, Case{7, 3, 3}, Case{19990, 16, 10}, Case{4096, 7168, 7168}})
+    {
+        uint64_t read = 0;
+        EXPECT_TRUE(accessor.ReadAt(c.offset, c.length, buffer.data(), &read)) << c.offset;
+        EXPECT_EQ(read, c.expected) << c.offset;
+        EXPECT_EQ(std::string(buffer.data(), read), content.substr(c.offset, c.expected)) << c.offset;
+        EXPECT_EQ(accessor.Position(), c.offset + c.expected) << c.offset;
+        EXPECT_EQ(accessor.entry.status, kFileStatusOk) << c.offset;
+    }
+    // A sequential read goes on where the positioned one stopped.
+    uint64_t read = 0;
+    ASSERT_TRUE(accessor.ReadAt(100, 4, buffer.data(), &read));
+    ASSERT_TRUE(accessor.Read(3, buffer.data(), &read));
+    EXPECT_EQ(std::string(buffer.data(), read), content.substr(104, 3));
+    // Written through the stream, still in its buffer: read back.
+    uint64_t written = 0;
+    ASSERT_TRUE(accessor.WriteAt(10, 4, "WXYZ", &written));
+    ASSERT_TRUE(accessor.ReadAt(8, 8, buffer.data(), &read));
+    EXPECT_EQ(std::string(buffer.data(), read), content.substr(8, 2) + "WXYZ" + content.substr(14, 2));
+    // Rewritten in place by someone else while open.
+    FileAccessor reader;
+    ASSERT_TRUE(reader.Open(Child("a.bin").c_str(), kFileOpenRead, 0));
+    ASSERT_TRUE(reader.ReadAt(0, 16, buffer.data(), &read));
+    {
+        FileAccessor other;
+        ASSERT_TRUE(other.Open(Child("a.bin").c_str(), kFileOpenReadWrite, 0));
+        ASSERT_TRUE(other.WriteAt(2, 2, "!!", &written));
+        ASSERT_TRUE(other.Close());
+    }
+    ASSERT_TRUE(reader.ReadAt(0, 6, buffer.data(), &read));
+    EXPECT_EQ(std::string(buffer.data(), read), content.substr(0, 2) + "!!" + content.substr(4, 2));
+}
+
+// A stream that cannot read fails a positioned read with an error status,
+// and keeps failing: the error stays with the stream.
+TEST_F(LocalFileSystemTest, ReadAtOnAStreamOpenForWritingFailsAndKeepsFailing)
+{
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open(Child("w.bin").c_str(), kFileOpenWrite, 0));
+    uint64_t written = 0;
+    ASSERT_TRUE(accessor.Write(4, "abcd", &written));
+    char buffer[4];
+    uint64_t read = 99;
+    EXPECT_FALSE(accessor.ReadAt(0, 4, buffer, &read));
+    EXPECT_EQ(read, 0u);
+    EXPECT_NE(accessor.entry.status, kFileStatusOk);
+    EXPECT_FALSE(accessor.ReadAt(0, 4, buffer, &read));
+    EXPECT_NE(accessor.entry.status, kFileStatusOk);
+}
+
 TEST_F(LocalFileSystemTest, CloseWithoutAStreamAnswersTrueAndLeavesTheStatus)
 {
     FileSystemEntry entry(Child("none").c_str());

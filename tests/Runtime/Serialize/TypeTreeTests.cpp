@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "Runtime/Serialize/CommonStringTable.h"
 #include "Runtime/Serialize/ObjectReadKind.h"
@@ -80,6 +82,36 @@ TEST(CommonStringTable, FindsNamesByTextAndKeepsPointersIntoTheTable)
     EXPECT_EQ(count, kCommonStringCount);
     EXPECT_TRUE(NamesEqual("int", KOVEX_COMMON_STRING("int")));
     EXPECT_FALSE(NamesEqual(KOVEX_COMMON_STRING("int"), KOVEX_COMMON_STRING("float")));
+}
+
+// Texts that are no name: most are told apart by their first byte and
+// length alone, the rest by hash and comparison; a measured text is looked
+// up by its length, not up to a NUL.
+TEST(CommonStringTable, TextsThatAreNoNameAreNotFound)
+{
+    const char* const others[] = {
+        "object 123",                        // no name starts with 'o'
+        "m_Namf",                            // a name's first byte and length
+        "Base ",                             // a name and one byte more
+        "m_ScriptingClassIdentifierPlusOne", // longer than every name
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+        "\xff",
+        " int",
+    };
+    for (const char* text : others)
+    {
+        EXPECT_EQ(FindCommonString(text), nullptr) << text;
+        EXPECT_EQ(FindCommonString(std::string_view(text)), nullptr) << text;
+    }
+    EXPECT_EQ(FindCommonString(std::string_view("m_Name_and_more", 6)) - kCommonStringTable, 427);
+    EXPECT_EQ(FindCommonString(std::string_view("m_Name", 5)), nullptr);
+    EXPECT_EQ(FindCommonString(std::string_view()), nullptr);
+    EXPECT_EQ(FindCommonString(std::string_view(KOVEX_COMMON_STRING("float"))), KOVEX_COMMON_STRING("float"));
+    for (size_t at = 0; at + 1 < kCommonStringTableSize; at += std::strlen(kCommonStringTable + at) + 1)
+    {
+        const std::string copy(kCommonStringTable + at);
+        EXPECT_EQ(FindCommonString(std::string_view(copy)), kCommonStringTable + at) << copy;
+    }
 }
 
 TEST(TypeTree, AStringFieldIsFourNodesWithTheirFlags)

@@ -516,40 +516,57 @@ TEST(LoadedObjectQueue, BehavioursAwakeByExecutionOrderThenDescendingID)
         DestroySingleObject(object);
 }
 
-// A whole file's objects come from the pending table in hash order; a
-// bucket of them awakes in ascending ID, whatever bytes the IDs differ in
-// (small buckets and large ones, IDs below zero and up to the 32-bit limit).
+// A bucket awakes in ascending ID whatever order its objects were queued in
+// (a file's objects come in ID order, several files' or referenced ones
+// do not) and whatever bytes the IDs differ in (small buckets and large
+// ones, IDs below zero and up to the 32-bit limit).
 TEST(LoadedObjectQueue, ObjectsAwakeInAscendingID)
 {
-    for (const size_t count : {size_t(5), size_t(700)})
+    enum Order
     {
-        std::set<int32_t> ids = {-2000000000, -70000, -4, 2, 256, 65536, 2147483646};
-        uint32_t state = 12345;
-        while (ids.size() < count)
+        kScrambled,
+        kAscending,
+        kAscendingButTheLastTwo,
+        kAscendingButTheFirstTwo
+    };
+    for (const size_t count : {size_t(5), size_t(700)})
+        for (const Order queued : {kScrambled, kAscending, kAscendingButTheLastTwo, kAscendingButTheFirstTwo})
         {
-            state = state * 1664525u + 1013904223u;
-            const int32_t id = static_cast<int32_t>(state & ~1u);
-            if (id != 0 && id != -2) // 0 asks for a new ID, -2 is the ID map's deleted key
-                ids.insert(id);
+            std::set<int32_t> ids = {-2000000000, -70000, -4, 2, 256, 65536, 2147483646};
+            uint32_t state = 12345;
+            while (ids.size() < count)
+            {
+                state = state * 1664525u + 1013904223u;
+                const int32_t id = static_cast<int32_t>(state & ~1u);
+                if (id != 0 && id != -2) // 0 asks for a new ID, -2 is the ID map's deleted key
+                    ids.insert(id);
+            }
+            std::vector<int32_t> scrambled(ids.begin(), ids.end());
+            if (queued == kScrambled)
+            {
+                std::reverse(scrambled.begin(), scrambled.end());
+                std::rotate(scrambled.begin(), scrambled.begin() + scrambled.size() / 3, scrambled.end());
+            }
+            else if (queued == kAscendingButTheLastTwo)
+                std::swap(scrambled[scrambled.size() - 2], scrambled.back());
+            else if (queued == kAscendingButTheFirstTwo)
+                std::swap(scrambled[0], scrambled[1]);
+            LoadedObjectQueue queue(MemLabel::TempAlloc);
+            std::vector<Object*> made;
+            for (int32_t id : scrambled)
+            {
+                made.push_back(
+                    Object::Produce(kClassPersistentTestAsset, id, MemLabel::BaseObject, kCreateObjectDefault));
+                queue.Add(*made.back());
+            }
+            queue.AwakeAllObjects(3);
+            std::vector<int32_t> order;
+            for (const LoadedObjectQueue::Entry& entry : queue.GetBucket(2))
+                order.push_back(entry.instanceID);
+            EXPECT_EQ(order, std::vector<int32_t>(ids.begin(), ids.end())) << count << " queued in order " << queued;
+            for (Object* object : made)
+                DestroySingleObject(object);
         }
-        std::vector<int32_t> scrambled(ids.begin(), ids.end());
-        std::reverse(scrambled.begin(), scrambled.end());
-        std::rotate(scrambled.begin(), scrambled.begin() + scrambled.size() / 3, scrambled.end());
-        LoadedObjectQueue queue(MemLabel::TempAlloc);
-        std::vector<Object*> made;
-        for (int32_t id : scrambled)
-        {
-            made.push_back(Object::Produce(kClassPersistentTestAsset, id, MemLabel::BaseObject, kCreateObjectDefault));
-            queue.Add(*made.back());
-        }
-        queue.AwakeAllObjects(3);
-        std::vector<int32_t> order;
-        for (const LoadedObjectQueue::Entry& entry : queue.GetBucket(2))
-            order.push_back(entry.instanceID);
-        EXPECT_EQ(order, std::vector<int32_t>(ids.begin(), ids.end())) << count;
-        for (Object* object : made)
-            DestroySingleObject(object);
-    }
 }
 
 // A group registered together awakes without looking each object up again

@@ -76,11 +76,16 @@ void PersistentTestAsset::Transfer(TransferFunction& transfer)
     TRANSFER(m_Weak);
     TRANSFER_WITH_FLAGS(m_List, kMetaStrongReference);
     if constexpr (TransferFunction::kIsReading)
+    {
         if (s_DereferenceWhileReading)
             m_DereferencedWhileReading = PPtrToObject(m_Strong.GetInstanceID());
+        if (s_ReadHook != nullptr)
+            s_ReadHook(*this);
+    }
 }
 
 bool PersistentTestAsset::s_DereferenceWhileReading = false;
+void (*PersistentTestAsset::s_ReadHook)(PersistentTestAsset& read) = nullptr;
 
 void PersistentTestAsset::AwakeAfterLoad(int)
 {
@@ -110,6 +115,7 @@ void PersistentFilesTest::SetUp()
     InitPersistentManager();
     AwakeLog().clear();
     AwakeHook() = nullptr;
+    PersistentTestAsset::s_ReadHook = nullptr;
 }
 
 void PersistentFilesTest::TearDown()

@@ -56,6 +56,8 @@ public:
     // what the dereference gave is kept here.
     static bool s_DereferenceWhileReading;
     Object* m_DereferencedWhileReading = nullptr;
+    // Run at the end of each read of a test asset's data, when set.
+    static void (*s_ReadHook)(PersistentTestAsset& read);
 };
 
 class PersistentTestComponent : public Kovex::Component

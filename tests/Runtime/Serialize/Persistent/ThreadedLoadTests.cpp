@@ -82,3 +82,64 @@ TEST_F(PersistentFilesTest, ObjectsReadOnALoadingThreadWaitForIntegration)
     for (const AwakeRecord& record : AwakeLog())
         EXPECT_TRUE(record.referencesRegistered) << record.name;
 }
+
+namespace
+{
+// What another thread saw of the threaded table while an object was read.
+struct TableSeen
+{
+    int32_t previous = 0;
+    bool locked = false;
+    bool previousCompleted = false;
+};
+
+void* LookAtTheTable(void* user)
+{
+    TableSeen& seen = *static_cast<TableSeen*>(user);
+    PersistentManager& manager = GetPersistentManager();
+    // Never waits: a table held by the reading thread would stop it here.
+    seen.locked = manager.GetIntegrationMutex().TryLock();
+    if (!seen.locked)
+        return nullptr;
+    seen.previousCompleted = manager.FindCompletedThreadedObject(seen.previous) != nullptr;
+    manager.GetIntegrationMutex().Unlock();
+    return nullptr;
+}
+
+std::vector<TableSeen>& SeenWhileReading()
+{
+    static std::vector<TableSeen> seen;
+    return seen;
+}
+}
+
+// A whole file read without progress callbacks keeps the table's mutex only
+// between objects: while each object is read another thread takes it, and
+// finds the object read before completed.
+TEST_F(PersistentFilesTest, OtherThreadsReachTheTableWhileAFileIsRead)
+{
+    SerializedFileWriter writer;
+    for (int i = 1; i <= 4; ++i)
+        AddAsset(writer, i, ("asset " + std::to_string(i)).c_str());
+    const std::string path = Write("watched.assets", writer);
+    SeenWhileReading().clear();
+    PersistentTestAsset::s_ReadHook = [](PersistentTestAsset& read)
+    {
+        TableSeen seen;
+        seen.previous = read.GetInstanceID() - 2;
+        Thread watcher;
+        watcher.Run(&LookAtTheTable, &seen);
+        watcher.WaitForExit(false);
+        SeenWhileReading().push_back(seen);
+    };
+    ProgressRecord progress;
+    ASSERT_EQ(GetPersistentManager().LoadFileObjectsThreaded(path.c_str(), nullptr, nullptr, -1, false, progress), 0);
+    PersistentTestAsset::s_ReadHook = nullptr;
+    ASSERT_EQ(SeenWhileReading().size(), 4u);
+    for (size_t i = 0; i < SeenWhileReading().size(); ++i)
+    {
+        EXPECT_TRUE(SeenWhileReading()[i].locked) << i;
+        EXPECT_EQ(SeenWhileReading()[i].previousCompleted, i > 0) << i;
+    }
+    GetPersistentManager().IntegrateAllThreadedObjects();
+}

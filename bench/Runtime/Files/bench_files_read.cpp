@@ -6,6 +6,17 @@
 // word of the file holds its own offset: every request is sampled as it
 // completes (a word of every 4 KiB page and its last word), and the buffers
 // the last timed requests left are checked whole after the loop.
+//
+// Where it stands, on two pinned cores of a shared, loaded machine (median
+// of five repetitions a run): one request at a time 0.51, 0.86, 0.89x
+// pread's throughput, four queued 0.93, 0.95, 1.24x; an earlier tree,
+// from before positioned reads went straight to the file, gave 0.77, 0.89,
+// 0.94x and 0.82, 0.99, 0.99x in the same spell. With compilers on the
+// same cores both trees fell to 0.25-0.31x one at a time. What bounds one
+// at a time: the copy from the page cache costs the same on both sides (a
+// profile of the two: 27% of its samples in the reader thread's copy, 28%
+// in pread's), and the requester waits for the reader's hand-off (30%
+// spinning for it) and then samples a buffer another core wrote.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"

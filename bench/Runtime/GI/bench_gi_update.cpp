@@ -10,9 +10,14 @@
 // as many updates from the same start, and a difference fails the run. The
 // plain loop encodes as the kit does (the same rounding), so the bytes match
 // exactly. The printed ratio is the plain loop's time over ours (above 1:
-// ours is faster): 0.79-1.17x over four runs pinned to one core of a shared,
-// loaded machine (median of the five repetitions of each run; about 5-7 us
-// an update on both sides).
+// ours is faster). Where it stands, three runs pinned to one core of a
+// shared, loaded machine (median of the five repetitions of each run):
+// 1.34, 1.35, 1.36x, ours 4.27-4.41 us an update and the plain loop
+// 5.78-5.98 us; a tree from before the texels were compared gave 1.28,
+// 1.30, 1.30x in the same spell (ours 4.31-4.40 us, the loop 5.59-5.74 us:
+// filling the texels no point lies in costs the loop about 0.2 us). Runs
+// in busier spells of the machine gave 0.79-1.17x: the load moves this
+// ratio more than either side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -17,14 +17,28 @@
 // sort of its 2,000 entries took 0.27 ms a frame, the whole gap; it now tries
 // the order it found last frame first and checks it with one comparison an
 // entry, so a scene that did not change is not sorted again (0.92x before,
-// about 0.98x now). What is left of the camera's own code, about 0.08 ms
+// about 0.98x then). What was left of the camera's own code, about 0.08 ms
 // over the plain loop's, is per-renderer work the loop does not do: each
 // object's forward light block (its harmonics zeroed in new memory), its
 // mesh buffers, the dynamic casts from renderer to mesh renderer, the
-// culling and the render-object records; the loop spends its share on the
-// matrices it reads and the mesh's geometry. The ratio stays near 0.98,
-// short of 1: what bounds it is that per-renderer work, within the noise of
-// the driver's share.
+// culling and the render-object records.
+//
+// Where it stands: the plain loop's raw mesh draw used to copy the mesh's
+// geometry into the device's dynamic buffer for every draw (a lock, an
+// allocation and a vertex-declaration lookup each); it now draws from the
+// mesh's own buffers, as the mesh renderers do, and the loop's frame got
+// about 0.3 ms shorter while the camera path's did not change (its own code
+// 19% of its profile before and after; the loop's fell from 15% to 11%,
+// its C library share from 8% to 6%). Five interleaved runs on two pinned
+// cores of a shared, loaded machine: a tree from before that change gave
+// 0.94, 1.01, 1.02, 1.03, 1.04x (median 1.02), the tree after it 0.82,
+// 0.84, 0.85, 0.91, 0.92x (median 0.85); ours took 2.13-2.53 ms a frame
+// before and 2.18-2.53 ms after, the loop 2.21-2.38 ms before and
+// 1.89-2.34 ms after. Today's tree with the copying draw put back for
+// the measurement alone gave 1.05, 1.04, 0.88, 1.03x beside 0.86, 0.80,
+// 0.75, 0.90x for the tree as it is (four interleaved runs; the loop
+// 2.39-2.49 ms a frame copying, 2.10-2.18 ms not). What bounds ours is the per-renderer
+// work above, now beside a peer that does none of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -45,6 +45,10 @@ public:
         return Assign();
     }
 
+    // The calling thread's slot without taking one: negative when it has
+    // none yet, or only the shared stripe. For paths that must not call.
+    static int CurrentIfAssigned() { return t_Slot; }
+
     // A watcher is told of every slot's end from Watch until Unwatch: a
     // heap watches once it is whole and stops before it is taken apart.
     static void Watch(SlotEndWatcher* watcher);

@@ -30,6 +30,13 @@ public:
 
     void Unlock() { m_Held.store(0, std::memory_order_release); }
 
+    // Takes the lock only when it is free; false, with nothing held, otherwise.
+    bool TryLock()
+    {
+        uint32_t expected = 0;
+        return m_Held.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+
     class AutoLock
     {
     public:
@@ -44,12 +51,6 @@ public:
 
 private:
     static constexpr int kSpinsBeforeYield = 64;
-
-    bool TryLock()
-    {
-        uint32_t expected = 0;
-        return m_Held.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
-    }
 
     [[gnu::noinline]] void LockContended()
     {

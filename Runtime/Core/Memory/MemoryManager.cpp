@@ -82,7 +82,8 @@ MemoryManager* MemoryManager::CreateInArena(Arena& arena)
 
 MemoryManager::MemoryManager(Arena& arena)
     : m_RegisteredCount(0), m_DefaultsCreated(0), m_Initialized(0), m_TempAllocator(nullptr), m_FallbackHeap(nullptr),
-      m_Registered(), m_Retired(), m_RetiredCount(0), m_FreeSlotHead(0), m_LabelTable(), m_Arena(&arena)
+      m_Registered(), m_Retired(), m_RetiredCount(0), m_FreeSlotHead(0), m_LabelTable(), m_DefaultKindHeaps(),
+      m_Arena(&arena)
 {
     m_FallbackHeap = PlaceInArena<FallbackHeap>(kFallbackHeapPoolSize, size_t(0), true, "ALLOC_FALLBACK");
     for (int i = 0; i < kMemLabelCustomSlotCount; ++i)
@@ -155,6 +156,11 @@ void MemoryManager::InitializeDefaultAllocators()
     RegisterAllocator(profiler);
     for (MemLabel label : {MemLabel::Profiler, MemLabel::MemoryProfiler, MemLabel::MemoryProfilerString})
         m_LabelTable[MemLabelNumber(label)] = profiler;
+
+    for (int label = 0; label < kMemLabelCount; ++label)
+        for (DefaultAllocator* heap : {defaultAllocator, gameObjects, graphics, profiler})
+            if (m_LabelTable[label] == heap)
+                m_DefaultKindHeaps[label] = heap;
 
     m_DefaultsCreated.store(1, std::memory_order_relaxed);
     m_Initialized.store(1, std::memory_order_release);
@@ -406,6 +412,8 @@ void MemoryManager::ShutDown()
     if (temp != nullptr)
         temp->ThreadCleanup();
     m_TempAllocator = nullptr;
+    for (DefaultAllocator*& heap : m_DefaultKindHeaps)
+        heap = nullptr;
     m_Initialized.store(0, std::memory_order_release);
     // Not destroyed: objects that outlive the player (function statics, what
     // the process frees on its way out) still hold their blocks, and an

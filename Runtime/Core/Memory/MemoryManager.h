@@ -29,6 +29,8 @@ template <class Inner>
 class TLSAllocator;
 template <class LowLevel>
 class DynamicHeapAllocator;
+template <class LowLevel>
+class KovexDefaultAllocator;
 struct LowLevelAllocator;
 
 class MemoryManager
@@ -111,6 +113,15 @@ public:
     BaseAllocator* GetFallbackHeap() const;
     TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
 
+    typedef KovexDefaultAllocator<LowLevelAllocator> DefaultKindHeap;
+    // The heap serving a numbered label (0 to kMemLabelCount - 1) when it is
+    // one of the default kind and the manager is initialised, else null: the
+    // entries serve such a label's kept blocks without a call.
+    DefaultKindHeap* GetDefaultKindHeap(MemLabel label) const
+    {
+        return IsInitialized() ? m_DefaultKindHeaps[MemLabelNumber(label)] : nullptr;
+    }
+
 private:
     explicit MemoryManager(Arena& arena);
 
@@ -182,6 +193,9 @@ private:
     uintptr_t m_CustomSlots[kMemLabelCustomSlotCount];
     int32_t m_FreeSlotHead;
     BaseAllocator* m_LabelTable[kMemLabelCount];
+    // Entry n is m_LabelTable[n] when that is a heap of the default kind,
+    // else null; all null outside the initialised state.
+    DefaultKindHeap* m_DefaultKindHeaps[kMemLabelCount];
     Arena* m_Arena;
 };
 

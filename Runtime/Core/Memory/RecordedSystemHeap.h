@@ -77,33 +77,52 @@ public:
             ReleaseCache(cache);
     }
 
+    // A request the calling thread's kept blocks serve costs no call;
+    // everything else takes AllocateFromSystem.
     void* Allocate(size_t size, int alignment) override
     {
-        alignment = MinimumAlignment(alignment);
-        if (size - 1 < ThreadBlockCache::kLargestSize && alignment == 16)
+        if (alignment <= 16)
+            if (void* ptr = TryAllocateKept(size))
+                return ptr;
+        return AllocateFromSystem(size, alignment);
+    }
+
+    // The paths a caller that knows this heap serves a request (the memory
+    // manager's entries) may take without a call. Each does what Allocate
+    // and TryDeallocate do in its case and nothing in any other, where it
+    // returns null or false for the full call to decide.
+    //
+    // A kept block of the calling thread for a request at an alignment of
+    // 16 or less.
+    [[gnu::always_inline]] void* TryAllocateKept(size_t size)
+    {
+        if (size - 1 >= ThreadBlockCache::kLargestSize)
+            return nullptr;
+        const int slot = AllocatorThreadSlot::CurrentIfAssigned();
+        ThreadBlockCache* cache = slot >= 0 ? m_Caches[slot] : nullptr;
+        uint8_t* systemBlock = cache != nullptr ? cache->Pop(ThreadBlockCache::ClassOf(size)) : nullptr;
+        return systemBlock != nullptr ? Reuse(systemBlock, size, slot) : nullptr;
+    }
+    // Frees a live pointer by keeping it for the calling thread, when its
+    // records' lock is free and the thread's slot has a list with room.
+    [[gnu::always_inline]] bool TryKeep(void* ptr)
+    {
+        const int slot = AllocatorThreadSlot::CurrentIfAssigned();
+        ThreadBlockCache* cache = slot >= 0 ? m_Caches[slot] : nullptr;
+        if (cache == nullptr)
+            return false;
+        typename Records::Shard& shard = m_Records.ShardFor(ptr);
+        if (!shard.lock.TryLock())
+            return false;
+        size_t size;
+        if (KeepLocked(shard, ptr, cache, &size) != Freeing::Kept)
         {
-            const int slot = AllocatorThreadSlot::Current();
-            if (ThreadBlockCache* cache = slot >= 0 ? m_Caches[slot] : nullptr)
-                if (uint8_t* systemBlock = cache->Pop(ThreadBlockCache::ClassOf(size)))
-                    return Reuse(systemBlock, size, slot);
+            shard.lock.Unlock();
+            return false;
         }
-        size_t blockSize;
-        if (!SystemBlockSize(size, alignment, &blockSize))
-            return nullptr;
-        void* systemBlock = LowLevel::Malloc(blockSize);
-        if (systemBlock == nullptr)
-            return nullptr;
-        // Written before the pointer is recorded: whoever finds it recorded
-        // (under the shard's lock) reads a whole header.
-        void* ptr = AllocationHeader::Write(systemBlock, size, alignment);
-        if (!m_Records.Set(ptr))
-        {
-            LowLevel::Free(systemBlock);
-            return nullptr;
-        }
-        Account(size);
-        PoisonSlack(ptr, size, systemBlock, blockSize);
-        return ptr;
+        shard.lock.Unlock();
+        Kept(ptr, size, slot);
+        return true;
     }
 
     void* Reallocate(void* ptr, size_t size, int alignment) override
@@ -235,6 +254,29 @@ private:
 
     static int MinimumAlignment(int alignment) { return alignment < 16 ? 16 : alignment; }
 
+    // A fresh system block with the header, recorded and counted.
+    [[gnu::noinline]] void* AllocateFromSystem(size_t size, int alignment)
+    {
+        alignment = MinimumAlignment(alignment);
+        size_t blockSize;
+        if (!SystemBlockSize(size, alignment, &blockSize))
+            return nullptr;
+        void* systemBlock = LowLevel::Malloc(blockSize);
+        if (systemBlock == nullptr)
+            return nullptr;
+        // Written before the pointer is recorded: whoever finds it recorded
+        // (under the shard's lock) reads a whole header.
+        void* ptr = AllocationHeader::Write(systemBlock, size, alignment);
+        if (!m_Records.Set(ptr))
+        {
+            LowLevel::Free(systemBlock);
+            return nullptr;
+        }
+        Account(size);
+        PoisonSlack(ptr, size, systemBlock, blockSize);
+        return ptr;
+    }
+
     // A small block gets its class's capacity, so that once freed it can
     // serve any request of its class: whatever alignment it was made for,
     // a block whose payload lies 16 bytes in has the capacity after it.
@@ -272,17 +314,19 @@ private:
     {
         if (__builtin_expect(slot < 0 || !m_KeepsFreedBlocks, 0))
             return nullptr;
-        ThreadBlockCache*& cache = m_Caches[slot];
-        if (__builtin_expect(cache == nullptr, 0))
-        {
-            if (m_CleanedUp[slot])
-                return nullptr;
-            void* place = LowLevel::Malloc(sizeof(ThreadBlockCache));
-            if (place == nullptr)
-                return nullptr;
-            cache = new (place) ThreadBlockCache();
-            m_CacheBytes.fetch_add(sizeof(ThreadBlockCache), std::memory_order_relaxed);
-        }
+        ThreadBlockCache* cache = m_Caches[slot];
+        return __builtin_expect(cache != nullptr, 1) ? cache : MakeCache(slot);
+    }
+    [[gnu::noinline]] ThreadBlockCache* MakeCache(int slot)
+    {
+        if (m_CleanedUp[slot])
+            return nullptr;
+        void* place = LowLevel::Malloc(sizeof(ThreadBlockCache));
+        if (place == nullptr)
+            return nullptr;
+        ThreadBlockCache* cache = new (place) ThreadBlockCache();
+        m_Caches[slot] = cache;
+        m_CacheBytes.fetch_add(sizeof(ThreadBlockCache), std::memory_order_relaxed);
         return cache;
     }
 
@@ -361,55 +405,79 @@ private:
     }
 
     // Frees a live pointer; false (nothing done) when it is not one. A small
-    // block the calling thread's slot has room for is kept there.
-    bool Release(void* ptr)
+    // block the calling thread's slot has room for is kept there without a
+    // call (the lock is taken and released by hand so that nothing but that
+    // path stays inline); a block that goes back to the system takes
+    // ReleaseToSystem.
+    [[gnu::always_inline]] bool Release(void* ptr)
     {
         const int slot = AllocatorThreadSlot::Current();
         // Made before the lock is taken, on the thread's first free.
         ThreadBlockCache* cache = CurrentCache(slot);
+        typename Records::Shard& shard = m_Records.ShardFor(ptr);
+        shard.lock.Lock();
         size_t size;
-        int keptClass = -1;
-        void* systemBlock = nullptr;
+        switch (KeepLocked(shard, ptr, cache, &size))
         {
-            typename Records::Shard& shard = m_Records.ShardFor(ptr);
-            HeapLock::AutoLock lock(shard.lock);
-            if (!shard.Test(ptr))
-                return false;
-            const uint64_t word = __atomic_load_n(HeaderWordOf(ptr), __ATOMIC_RELAXED);
-            if (word == kKeptWord)
-                return false; // freed already
-            size = static_cast<size_t>(word >> 1);
-            if (cache != nullptr && size - 1 < ThreadBlockCache::kLargestSize)
-            {
-                uint8_t* block = static_cast<uint8_t*>(ptr) - ThreadBlockCache::kPayloadOffset;
-                const int sizeClass = ThreadBlockCache::ClassOf(size);
-                if (AllocationHeader::GetSystemBlock(ptr) == block && cache->TryPush(sizeClass, block))
-                {
-                    // The link the push wrote lies in the padding, which nothing
-                    // reads while the block is kept.
-                    __atomic_store_n(HeaderWordOf(ptr), kKeptWord, __ATOMIC_RELAXED);
-                    keptClass = sizeClass;
-                }
-            }
-            if (keptClass < 0)
-                systemBlock = Forget(shard, ptr);
+        case Freeing::NotLive:
+            shard.lock.Unlock();
+            return false;
+        case Freeing::Kept:
+            shard.lock.Unlock();
+            Kept(ptr, size, slot);
+            return true;
+        case Freeing::ToSystem:
+            break;
         }
-        m_Counters.Remove(size, slot);
-        if (keptClass >= 0)
-            PoisonMemoryRegion(ptr, ThreadBlockCache::CapacityOf(keptClass));
-        else
-            LowLevel::Free(systemBlock);
-        return true;
+        return ReleaseToSystem(shard, ptr, size, slot);
     }
 
-    // Takes a live pointer out of the records, under its shard's lock; its
-    // system block, read before the lock goes: once forgotten, the address
-    // may be handed out again as soon as the block is freed.
-    [[gnu::noinline]] static void* Forget(typename Records::Shard& shard, void* ptr)
+    enum class Freeing
+    {
+        NotLive,
+        Kept,
+        ToSystem
+    };
+    // Under the shard's lock: whether the pointer is a live block of this
+    // heap (its size then in *size), and if so keeps it in the cache when
+    // that has room; a block not kept is left live.
+    [[gnu::always_inline]] static Freeing KeepLocked(typename Records::Shard& shard, void* ptr, ThreadBlockCache* cache,
+                                                     size_t* size)
+    {
+        const uint64_t word = shard.Test(ptr) ? __atomic_load_n(HeaderWordOf(ptr), __ATOMIC_RELAXED) : kKeptWord;
+        if (word == kKeptWord) // not recorded, or freed already
+            return Freeing::NotLive;
+        *size = static_cast<size_t>(word >> 1);
+        if (cache == nullptr || *size - 1 >= ThreadBlockCache::kLargestSize)
+            return Freeing::ToSystem;
+        uint8_t* block = static_cast<uint8_t*>(ptr) - ThreadBlockCache::kPayloadOffset;
+        if (AllocationHeader::GetSystemBlock(ptr) != block || !cache->TryPush(ThreadBlockCache::ClassOf(*size), block))
+            return Freeing::ToSystem;
+        // The link the push wrote lies in the padding, which nothing reads
+        // while the block is kept.
+        __atomic_store_n(HeaderWordOf(ptr), kKeptWord, __ATOMIC_RELAXED);
+        return Freeing::Kept;
+    }
+
+    // A block just kept, after the lock: counted out, and poisoned while kept.
+    void Kept(void* ptr, size_t size, int slot)
+    {
+        m_Counters.Remove(size, slot);
+        PoisonMemoryRegion(ptr, ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size)));
+    }
+
+    // Takes a live pointer out of the records and gives its system block
+    // back; called with the shard's lock held, and releases it. The system
+    // block is read before the lock goes: once forgotten, the address may be
+    // handed out again as soon as the block is freed.
+    [[gnu::noinline]] bool ReleaseToSystem(typename Records::Shard& shard, void* ptr, size_t size, int slot)
     {
         void* systemBlock = AllocationHeader::GetSystemBlock(ptr);
         shard.Clear(ptr);
-        return systemBlock;
+        shard.lock.Unlock();
+        m_Counters.Remove(size, slot);
+        LowLevel::Free(systemBlock);
+        return true;
     }
 
     void Account(size_t size) { m_Counters.Add(size); }

@@ -15,20 +15,28 @@
 // beside their targets.
 //
 // Where it stands (Release, pinned to one core of a shared machine under a
-// load of about 50, medians of three runs; the engine's system layer is
-// mimalloc): on one thread an allocation and a free take 47.1 ns through
-// MallocWithLabel, 18.6 through mimalloc, 20.1 through jemalloc and 55.7
-// through glibc: 2.53x mimalloc's time, 2.34x jemalloc's, 0.85x glibc's
-// (2.58x, 2.31x and 0.82x on a quieter spell). What bounds it
-// is the work per block: about 311 instructions against mimalloc's 79
-// (callgrind), of which the label routing and the entry calls take about
-// 75 and the address records' shard, lock and bit-map test on each free
-// about 45; the lock alone is worth about 1 ns. A batch of temporary
-// blocks takes 83.2 ns from TempAlloc and 233 from malloc in the same runs
-// (2.80x malloc's throughput; 52 against 116, 2.23x, on the quieter
-// spell): that is the floor of a pointer bump that writes the header and
-// counts each allocation and free (a bare bump with the header takes 39 ns,
-// 55 with one counter).
+// load of 10 to 50, medians of three runs; the engine's system layer is
+// mimalloc): on one thread an allocation and a free take 25.8 ns through
+// MallocWithLabel, 11.1 through mimalloc, 12.6 through jemalloc and 34.9
+// through glibc: 2.33x mimalloc's time, 2.06x jemalloc's, 0.73x glibc's
+// (28.2 ns and 2.55x mimalloc's before the entries served kept blocks
+// themselves, in the same runs). The work per block is about 246
+// instructions against mimalloc's 79 (callgrind; 311 before): the label
+// routing and the records' shard, lock and bit-map test on each free are
+// still in it, and the allocation entry still saves six registers for the
+// manager's path, but a kept block costs no call beyond the entry's.
+// Instructions do not bound it alone: without the records' lock a block
+// takes 0.6 ns less, and the benchmark's own loop, which touches each
+// block's first and last byte, takes about a third of our time (perf), 9 ns,
+// nearly mimalloc's whole allocation and free. Our blocks are larger (a
+// class's capacity and 23 bytes) and up to 256 KiB of freed blocks stay kept
+// per thread, which likely puts more cold lines in that loop (the machine
+// has no hardware counters to count them); a 1 MiB keeping budget
+// gives 24.1 ns, a 64 KiB one 35. A batch of temporary blocks takes 47.6 ns
+// from TempAlloc and 106 from malloc in the same runs (2.12x malloc's
+// throughput): that is the floor of a pointer bump that writes the header
+// and counts each allocation and free (a bare bump with the header takes
+// 39 ns, 55 with one counter, on a busier machine).
 
 #include <cmath>
 #include <cstdint>

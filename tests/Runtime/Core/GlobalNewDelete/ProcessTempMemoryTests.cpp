@@ -6,26 +6,15 @@
 #include <cstring>
 #include <thread>
 
+#include "InitializedProcessManager.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {
-MemoryManager& InitializedManager()
-{
-    MemoryManager& manager = GetMemoryManager();
-    if (!manager.IsInitialized())
-    {
-        Thread::SetMainThreadID();
-        manager.ThreadInitialize();
-    }
-    return manager;
-}
-
 void* Temp(size_t size, int alignment = kDefaultMemoryAlignment)
 {
     return MallocWithLabel(size, alignment, MemLabel::TempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
@@ -40,7 +29,7 @@ const char* OwnerName(const void* ptr)
 
 TEST(ProcessTempMemory, ServesTheThreadsStackThroughTheEntries)
 {
-    MemoryManager& manager = InitializedManager();
+    MemoryManager& manager = InitializedProcessManager();
     ASSERT_TRUE(manager.IsInitialized());
     StackAllocator* stack = manager.GetTempAllocator()->GetThreadAllocator();
     ASSERT_NE(stack, nullptr);
@@ -78,7 +67,7 @@ TEST(ProcessTempMemory, ServesTheThreadsStackThroughTheEntries)
 
 TEST(ProcessTempMemory, GivesOtherThreadsTheirOwnStackOrTheJobAllocator)
 {
-    MemoryManager& manager = InitializedManager();
+    MemoryManager& manager = InitializedProcessManager();
     StackAllocator* mainStack = manager.GetTempAllocator()->GetThreadAllocator();
     const size_t mainAllocated = mainStack->GetAllocatedMemorySize();
     const char* unboundOwner = nullptr;

@@ -10,6 +10,7 @@
 
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/KovexDefaultAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 
@@ -83,6 +84,29 @@ TEST_F(MemoryManagerTest, RoutesEachLabelToItsAllocator)
         m_Manager->Deallocate(ptr, c.label);
     }
     EXPECT_EQ(m_Manager->GetAllocator(CustomMemLabel(0)), nullptr); // no custom allocator is registered
+}
+
+// The entries serve a label's kept blocks without a call only through the
+// heap that serves the label, and only while the manager is initialised:
+// after shut-down every label goes to the fallback heap again.
+TEST(MemoryManagerLifecycle, NamesTheDefaultKindHeapOfALabelOnlyWhileInitialised)
+{
+    PrivateMemoryManager manager(false);
+    for (int number = 0; number < kMemLabelCount; ++number)
+        EXPECT_EQ(manager->GetDefaultKindHeap(static_cast<MemLabel>(number)), nullptr) << number;
+    manager->ThreadInitialize();
+    for (int number = 0; number < kMemLabelCount; ++number)
+    {
+        const MemLabel label = static_cast<MemLabel>(number);
+        const std::string serving = manager->GetAllocator(label)->GetName();
+        const bool defaultKind = serving == "ALLOC_DEFAULT" || serving == "ALLOC_GAMEOBJECT" ||
+                                 serving == "ALLOC_GFX" || serving == "ALLOC_PROFILER";
+        BaseAllocator* heap = manager->GetDefaultKindHeap(label);
+        EXPECT_EQ(heap, defaultKind ? manager->GetAllocator(label) : nullptr) << GetMemLabelName(label);
+    }
+    manager.ShutDown();
+    for (int number = 0; number < kMemLabelCount; ++number)
+        EXPECT_EQ(manager->GetDefaultKindHeap(static_cast<MemLabel>(number)), nullptr) << number;
 }
 
 TEST_F(MemoryManagerTest, AppliesTheRequestContract)

@@ -139,7 +139,7 @@ bool Font::MarkUsedInTexture(int character, int size, int style, int frame)
     CharacterInfo* entry = nullptr;
     if (index < 256 && size == 0 && style == 0)
     {
-        if (m_AsciiTable[index].advance == 0)
+        if (!AsciiSlotHolds(index))
             return false;
         entry = &m_AsciiTable[index];
     }
@@ -208,6 +208,7 @@ void Font::InsertIntoLookup(const CharacterInfo& entry)
     if (entry.index < 256 && entry.size == 0 && entry.style == 0)
     {
         m_AsciiTable[entry.index] = entry;
+        m_AsciiEntered.set(entry.index);
         return;
     }
     auto it = std::lower_bound(m_GlyphList.begin(), m_GlyphList.end(), 0,
@@ -222,6 +223,7 @@ void Font::RebuildLookupTables()
 {
     ++m_LookupGeneration;
     m_AsciiTable.assign(256, CharacterInfo());
+    m_AsciiEntered.reset();
     m_GlyphList.clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {

@@ -5,6 +5,7 @@
 // sorted list for everything else.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -211,6 +212,16 @@ private:
     static void RefuseOverrides(int& size, int& style);
     // HasCharacterInTexture with the frame count already read.
     bool MarkUsedInTexture(int character, int size, int style, int frame);
+    // Whether ASCII table slot index holds a glyph. A static font's slot
+    // without advance is empty; a dynamic font's holds what the atlas
+    // entered, with or without advance, so such a glyph is placed once.
+    bool AsciiSlotHolds(uint32_t index) const
+    {
+        return IsDynamic() ? m_AsciiEntered[index] : m_AsciiTable[index].advance != 0;
+    }
+    // The ASCII table slots an entry was entered into since the tables
+    // were last emptied.
+    std::bitset<256> m_AsciiEntered;
     const CharacterInfo* FindGlyph(uint32_t index, int size, int style) const;
     void InsertIntoLookup(const CharacterInfo& entry);
 };

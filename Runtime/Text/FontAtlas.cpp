@@ -241,14 +241,16 @@ void Font::CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std
     styles.assign(size_t(count), -1);
     auto keep = [&](const CharacterInfo& entry)
     {
-        if (entry.lastUsedFrame != frame || entry.advance == 0)
+        if (entry.lastUsedFrame != frame)
             return;
         characters.push_back(uint16_t(entry.index + uint32_t(m_AsciiStartOffset)));
         sizes.push_back(entry.size);
         styles.push_back(entry.style);
     };
-    for (const CharacterInfo& entry : m_AsciiTable)
-        keep(entry);
+    // An empty slot is no glyph, whatever frame its zeros give.
+    for (uint32_t index = 0; index < m_AsciiTable.size(); ++index)
+        if (AsciiSlotHolds(index))
+            keep(m_AsciiTable[index]);
     for (const CharacterInfo& entry : m_GlyphList)
         keep(entry);
 }
@@ -382,9 +384,7 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             break;
         }
     }
-    // Only a text that found every glyph is known to be whole: a glyph
-    // added now may still not count as there (one without advance is added
-    // again each time).
+    // Only a text that found every glyph already there is remembered whole.
     if (plain && !added && !rebuilt)
         RememberWholeText(characters, count, size, style, frame);
     if (rebuilt)

@@ -34,9 +34,6 @@
 // times the whole floor, so 0.8 of it is out of reach while each object
 // costs its own entries, lookups and fresh pages.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +44,7 @@
 
 #include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/RunInChild.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -59,6 +57,7 @@
 namespace
 {
 constexpr int kRootGameObjects = 5000;
+constexpr const char* kChildFailed = "the cold start's process failed";
 
 const std::string& ApplicationFolder()
 {
@@ -119,48 +118,6 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs work in a child process, which writes kCount doubles back; false
-// (with the state told) when the child fails or sends less.
-template <size_t kCount, typename Work>
-bool RunInChild(benchmark::State& state, Work work, double (&figures)[kCount])
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-    {
-        state.SkipWithError("no pipe");
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(pipeEnds[0]);
-        double made[kCount] = {};
-        const bool ok = work(made);
-        const ssize_t written = ::write(pipeEnds[1], made, sizeof(made));
-        // No exit handlers: the child's process ends with its figures sent.
-        ::_exit(ok && written == static_cast<ssize_t>(sizeof(made)) ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    size_t got = 0;
-    while (child > 0 && got < sizeof(figures))
-    {
-        const ssize_t n = ::read(pipeEnds[0], reinterpret_cast<char*>(figures) + got, sizeof(figures) - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    const bool ended =
-        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ended || got != sizeof(figures))
-    {
-        state.SkipWithError("the cold start's process failed");
-        return false;
-    }
-    return true;
-}
-
 void ColdStart_ours(benchmark::State& state)
 {
     const std::string app = ApplicationFolder();
@@ -192,7 +149,7 @@ void ColdStart_ours(benchmark::State& state)
                 std::fprintf(stderr, "the first level does not hold its %d root game objects\n", kRootGameObjects);
             return started && loaded;
         };
-        if (!RunInChild(state, coldStart, figures))
+        if (!RunInChild(state, coldStart, figures, kChildFailed))
             break;
         // The clean-up is reported, not timed: the time is to the first level.
         state.SetIterationTime(figures[0] + figures[1] + figures[2] + figures[3]);
@@ -228,7 +185,7 @@ void ColdStart_read_files(benchmark::State& state)
             made[1] = static_cast<double>(bytes);
             return bytes > 0;
         };
-        if (!RunInChild(state, readAll, figures))
+        if (!RunInChild(state, readAll, figures, kChildFailed))
             break;
         state.SetIterationTime(figures[0]);
         if (figures[1] != folderBytes)

@@ -218,13 +218,69 @@ TEST_F(FontAtlasTest, ATextAskedForAgainIsLookedAtAfterAnyChange)
     ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 24, 0, {}, 1.0f));
     EXPECT_TRUE(font->HasCharacterInTexture('z', 24, 0));
 
-    // A glyph the font has no advance for is placed again on each request,
-    // so a text holding one never counts as found whole.
+    // A glyph the font has no advance for is found like any other once placed.
     std::vector<uint16_t> blank = text;
     blank[3] = 0x85;
     ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
     const size_t placed = font->m_CharacterRects.size();
     ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
-    EXPECT_EQ(font->m_CharacterRects.size(), placed + 1);
+    ASSERT_TRUE(font->CacheFontForText(blank.data(), int(blank.size()), 0, 0, {}, 1.0f));
+    EXPECT_EQ(font->m_CharacterRects.size(), placed);
+}
+
+size_t EntriesOf(const Font& font, uint32_t index)
+{
+    return size_t(std::count_if(font.m_CharacterRects.begin(), font.m_CharacterRects.end(),
+                                [&](const CharacterInfo& entry) { return entry.index == index; }));
+}
+
+// Glyphs without advance (control characters no face draws) at the font's
+// own size live in the ASCII table, where an empty slot also reads 0: each
+// is placed once, found after, and kept by a rebuild that needs it.
+TEST_F(FontAtlasTest, AGlyphWithoutAdvanceIsPlacedOnce)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 48);
+    const std::vector<uint16_t> blanks = {0x85, 0x9F};
+    for (uint16_t c : blanks)
+    {
+        uint32_t width = 0, rows = 0, pitch = 0;
+        Rectf vert;
+        float advance = -1;
+        font->RenderGlyphBitmap(c, 0, 0, 1.0f, width, rows, pitch, vert, advance);
+        ASSERT_LE(advance, 0.0f) << c;
+        for (int request = 0; request < 3; ++request)
+            ASSERT_TRUE(font->CacheFontForText(&c, 1, 0, 0, {}, 1.0f));
+        EXPECT_EQ(EntriesOf(*font, c), 1u) << c;
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    }
+    EXPECT_EQ(font->m_CharacterRects.size(), blanks.size());
+
+    // The atlas fills in this frame, which already used both: the rebuild
+    // keeps them beside the text's letters.
+    const std::vector<uint16_t> text = U16("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const uint32_t area = font->m_TexWidth * font->m_TexHeight;
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    ASSERT_GT(font->m_TexWidth * font->m_TexHeight, area) << "no rebuild happened";
+    for (uint16_t c : blanks)
+    {
+        EXPECT_EQ(EntriesOf(*font, c), 1u) << c;
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    }
+    EXPECT_EQ(font->m_CharacterRects.size(), text.size() + blanks.size());
+}
+
+// A static font's slot without advance stays empty: the font does not
+// have that character.
+TEST_F(FontAtlasTest, AStaticFontsSlotWithoutAdvanceIsEmpty)
+{
+    Font* font = MakeGridFont();
+    ASSERT_TRUE(font->HasCharacter('A'));
+    for (CharacterInfo& entry : font->m_CharacterRects)
+        if (entry.index == uint32_t('A' - font->m_AsciiStartOffset))
+            entry.advance = 0;
+    font->RebuildLookupTables();
+    EXPECT_FALSE(font->HasCharacter('A'));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 0, 0));
+    EXPECT_TRUE(font->HasCharacter('B'));
 }
 } // namespace

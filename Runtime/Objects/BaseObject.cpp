@@ -91,8 +91,8 @@ void CreateObjectModelStatics()
     if (g_IDToObject != nullptr)
         return;
     g_IDToObject = KOVEX_NEW(InstanceIDToObjectMap, MemLabel::BaseObject)(kInstanceIDMapStartBuckets / 2 - 1);
-    g_IDToObject->set_empty_key(-1);
-    g_IDToObject->set_deleted_key(-2);
+    g_IDToObject->set_empty_key(kInstanceIDMapEmptyKey);
+    g_IDToObject->set_deleted_key(kInstanceIDMapDeletedKey);
     g_IDToObject->min_load_factor(0.2f);
     g_IDToObject->max_load_factor(0.5f);
 }
@@ -214,12 +214,32 @@ Object* Object::Produce(int classID, int32_t instanceID, MemLabel label, ObjectC
     return AssignRuntimeInstanceID(object);
 }
 
+namespace
+{
+// Visits, in the map's order, every entry whose object derives from the
+// class. The walk reads every bucket of a table sized for start-up loading
+// (mostly empty), so it runs over the bucket array itself, skipping the two
+// keys no object holds, rather than through the iterator's per-bucket
+// bookkeeping; the order is the iterator's.
+template <typename Visit>
+void ForEachDerivedEntry(int classID, Visit visit)
+{
+    const InstanceIDToObjectMap& map = Map();
+    const InstanceIDToObjectMap::value_type* const end = map.end().pos;
+    for (const InstanceIDToObjectMap::value_type* entry = end - map.bucket_count(); entry != end; ++entry)
+    {
+        const int32_t id = entry->first;
+        if (id != kInstanceIDMapEmptyKey && id != kInstanceIDMapDeletedKey &&
+            IsDerivedFrom(entry->second->GetClassIDBits(), classID))
+            visit(*entry);
+    }
+}
+}
+
 void Object::FindObjectsOfType(int classID, dynamic_array<Object*>& output, bool sorted)
 {
     const size_t first = output.size();
-    for (const auto& entry : Map())
-        if (IsDerivedFrom(entry.second->GetClassIDBits(), classID))
-            output.push_back(entry.second);
+    ForEachDerivedEntry(classID, [&output](const auto& entry) { output.push_back(entry.second); });
     if (sorted)
         std::sort(output.begin() + first, output.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
@@ -228,9 +248,7 @@ void Object::FindObjectsOfType(int classID, dynamic_array<Object*>& output, bool
 void Object::FindAllDerivedObjects(int classID, dynamic_array<int32_t>& output, bool sorted)
 {
     const size_t first = output.size();
-    for (const auto& entry : Map())
-        if (IsDerivedFrom(entry.second->GetClassIDBits(), classID))
-            output.push_back(entry.first);
+    ForEachDerivedEntry(classID, [&output](const auto& entry) { output.push_back(entry.first); });
     if (sorted)
         std::sort(output.begin() + first, output.end());
 }

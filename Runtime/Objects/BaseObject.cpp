@@ -218,20 +218,36 @@ namespace
 {
 // Visits, in the map's order, every entry whose object derives from the
 // class. The walk reads every bucket of a table sized for start-up loading
-// (mostly empty), so it runs over the bucket array itself, skipping the two
-// keys no object holds, rather than through the iterator's per-bucket
-// bookkeeping; the order is the iterator's.
+// (mostly empty, the occupied ones scattered), so it runs over the bucket
+// array itself in runs of kRun buckets: each run's occupied buckets are
+// listed first without a branch on each one, which the scatter would
+// mispredict, and then tested. The order is the iterator's; the empty and
+// erased keys are held by no object.
 template <typename Visit>
 void ForEachDerivedEntry(int classID, Visit visit)
 {
+    constexpr size_t kRun = 256;
     const InstanceIDToObjectMap& map = Map();
     const InstanceIDToObjectMap::value_type* const end = map.end().pos;
-    for (const InstanceIDToObjectMap::value_type* entry = end - map.bucket_count(); entry != end; ++entry)
+    const InstanceIDToObjectMap::value_type* run = end - map.bucket_count();
+    uint16_t occupied[kRun];
+    while (run != end)
     {
-        const int32_t id = entry->first;
-        if (id != kInstanceIDMapEmptyKey && id != kInstanceIDMapDeletedKey &&
-            IsDerivedFrom(entry->second->GetClassIDBits(), classID))
-            visit(*entry);
+        const size_t length = static_cast<size_t>(end - run) < kRun ? static_cast<size_t>(end - run) : kRun;
+        size_t count = 0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const int32_t id = run[i].first;
+            occupied[count] = static_cast<uint16_t>(i);
+            count += (id != kInstanceIDMapEmptyKey) & (id != kInstanceIDMapDeletedKey);
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            const InstanceIDToObjectMap::value_type& entry = run[occupied[i]];
+            if (IsDerivedFrom(entry.second->GetClassIDBits(), classID))
+                visit(entry);
+        }
+        run += length;
     }
 }
 }

@@ -91,8 +91,8 @@ void CreateObjectModelStatics()
     if (g_IDToObject != nullptr)
         return;
     g_IDToObject = KOVEX_NEW(InstanceIDToObjectMap, MemLabel::BaseObject)(kInstanceIDMapStartBuckets / 2 - 1);
-    g_IDToObject->set_empty_key(-1);
-    g_IDToObject->set_deleted_key(-2);
+    g_IDToObject->set_empty_key(kInstanceIDMapEmptyKey);
+    g_IDToObject->set_deleted_key(kInstanceIDMapDeletedKey);
     g_IDToObject->min_load_factor(0.2f);
     g_IDToObject->max_load_factor(0.5f);
 }
@@ -214,12 +214,48 @@ Object* Object::Produce(int classID, int32_t instanceID, MemLabel label, ObjectC
     return AssignRuntimeInstanceID(object);
 }
 
+namespace
+{
+// Visits, in the map's order, every entry whose object derives from the
+// class. The walk reads every bucket of a table sized for start-up loading
+// (mostly empty, the occupied ones scattered), so it runs over the bucket
+// array itself in runs of kRun buckets: each run's occupied buckets are
+// listed first without a branch on each one, which the scatter would
+// mispredict, and then tested. The order is the iterator's; the empty and
+// erased keys are held by no object.
+template <typename Visit>
+void ForEachDerivedEntry(int classID, Visit visit)
+{
+    constexpr size_t kRun = 256;
+    const InstanceIDToObjectMap& map = Map();
+    const InstanceIDToObjectMap::value_type* const end = map.end().pos;
+    const InstanceIDToObjectMap::value_type* run = end - map.bucket_count();
+    uint16_t occupied[kRun];
+    while (run != end)
+    {
+        const size_t length = static_cast<size_t>(end - run) < kRun ? static_cast<size_t>(end - run) : kRun;
+        size_t count = 0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const int32_t id = run[i].first;
+            occupied[count] = static_cast<uint16_t>(i);
+            count += (id != kInstanceIDMapEmptyKey) & (id != kInstanceIDMapDeletedKey);
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            const InstanceIDToObjectMap::value_type& entry = run[occupied[i]];
+            if (IsDerivedFrom(entry.second->GetClassIDBits(), classID))
+                visit(entry);
+        }
+        run += length;
+    }
+}
+}
+
 void Object::FindObjectsOfType(int classID, dynamic_array<Object*>& output, bool sorted)
 {
     const size_t first = output.size();
-    for (const auto& entry : Map())
-        if (IsDerivedFrom(entry.second->GetClassIDBits(), classID))
-            output.push_back(entry.second);
+    ForEachDerivedEntry(classID, [&output](const auto& entry) { output.push_back(entry.second); });
     if (sorted)
         std::sort(output.begin() + first, output.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
@@ -228,9 +264,7 @@ void Object::FindObjectsOfType(int classID, dynamic_array<Object*>& output, bool
 void Object::FindAllDerivedObjects(int classID, dynamic_array<int32_t>& output, bool sorted)
 {
     const size_t first = output.size();
-    for (const auto& entry : Map())
-        if (IsDerivedFrom(entry.second->GetClassIDBits(), classID))
-            output.push_back(entry.first);
+    ForEachDerivedEntry(classID, [&output](const auto& entry) { output.push_back(entry.first); });
     if (sorted)
         std::sort(output.begin() + first, output.end());
 }

@@ -32,6 +32,9 @@ typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<i
     InstanceIDToObjectMap;
 
 constexpr size_t kInstanceIDMapStartBuckets = 0x20000;
+// The keys that mark an empty and an erased bucket; no object holds them.
+constexpr int32_t kInstanceIDMapEmptyKey = -1;
+constexpr int32_t kInstanceIDMapDeletedKey = -2;
 
 // The process-wide map; null before CreateObjectModelStatics.
 InstanceIDToObjectMap* GetInstanceIDToObjectMap();

@@ -17,22 +17,36 @@
 // and sends the figures back; the peer is timed the same way.
 //
 // Where it stands, pinned to one core of a machine loaded by other builds
-// (medians of three runs of 3 x 5 cold starts): ours 17.6 ms against 0.87 ms
-// for reading the files, 0.049x; 20.2 ms and 0.043x while the physics scene
-// still wrote its library's default contact pools (4.4 MB) as it was made. Per
-// step: runtime 1.5 ms, without graphics 3.1 ms (5.0 to 5.5 before),
-// graphics 0.9 ms, first level 11.9 ms. A profile of the timed steps puts
-// 56% on the loading thread reading the level (the persistent manager's
-// per-object path: pending entries, references resolved through the
-// instance-ID map, 10,000 objects made in fresh memory), 10% in the scene's
-// integration on the main thread (registration, awake, "OnLevelWasLoaded"
-// sent to 5,000 game objects), 6% in making the instance-ID map (131,072
-// buckets, 2 MB written, which the level's spread-out IDs would touch anyway)
-// and 5% in the memory manager's set-up of each thread (the main thread's
-// allocators, each new thread's temporary one); a third of all the samples
-// are page faults. Reading the level alone (about 10 ms) is eleven
-// times the whole floor, so 0.8 of it is out of reach while each object
-// costs its own entries, lookups and fresh pages.
+// (load average about 40; medians of three runs of 3 x 5 cold starts): ours
+// 16.8 ms against 0.77 ms for reading the files, 0.045x. Before the parent
+// trimmed the C heap ahead of the forks (see ApplicationFolder), each side's
+// child merged the blocks that writing the folder had freed on its first
+// large request, copying the parent's pages: ours 17.2 ms, the read 0.92 ms,
+// 0.053x. Per step: runtime 1.5 ms, without graphics 2.5 ms (3.3 before the
+// trim), graphics 0.9 ms, first level 11.4 ms. A profile of the timed steps
+// puts 56% on the loading thread reading the level (the persistent
+// manager's per-object path: pending entries, references resolved through
+// the instance-ID map, 10,000 objects made in fresh memory); 14% in the
+// scene's integration on the main thread: the awake step 6.5% (mostly the
+// managers' own start: quality settings reading the preferences, the audio
+// output, the scripting manager's class lookups), registration 2.5%,
+// "OnLevelWasLoaded" sent to 5,000 game objects 2.1%, the walks of the
+// object registry 2.1% (three walks of 131,072 buckets; an empty table's
+// walk alone takes 0.05 ms); 7% in making the instance-ID map, 2 MB
+// written into fresh pages (a plain loop filling 2 MB of fresh pages takes
+// 0.74 to 0.95 ms here, nearly all of it the 512 page faults, and the
+// level's spread-out IDs would touch every page anyway); 2.6% in the main
+// thread's memory set-up (half of it the dynamic linker binding first
+// calls) and as much on the 14 job workers' own threads (the system heap's
+// set-up of each thread: page faults, protection changes, the thread-exit
+// hook). A third of all the samples are page faults. The 89 "Unable to
+// find type" and "Unable to find method" messages (0.6%) come from a
+// folder without the engine's script assemblies, which a shipped data
+// folder holds. Reading the level alone (about 9 ms) is eleven times the
+// whole floor, so 0.8 of it is out of reach while each object costs its
+// own entries, lookups and fresh pages.
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -73,6 +87,11 @@ const std::string& ApplicationFolder()
         if (!WriteEngineDataFolder(made + "/Data", description, error))
             std::fprintf(stderr, "could not write the data folder: %s\n", error.c_str());
         CleanupObjectModel();
+        // Writing the folder leaves the C heap full of freed small blocks,
+        // which each forked child would otherwise merge on its first large
+        // request, copying the parent's pages as it writes them: a cost no
+        // process that starts the player has. Both sides fork from here.
+        ::malloc_trim(0);
         return made;
     }();
     return folder;

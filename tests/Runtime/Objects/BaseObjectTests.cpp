@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -203,6 +206,76 @@ TEST(ObjectQueries, FindObjectsOfTypeSortedByInstanceID)
     for (Object* object : {older, newer, other})
         DestroySingleObject(object);
     UnloadAndDestroyObject(persistent);
+}
+
+// Unsorted, both queries list the objects in the map's own order, and they
+// pass over the buckets that destroyed objects leave marked as erased among
+// the live ones; the walk goes over the table in runs of buckets, so both a
+// table shorter than a run and one of many runs are walked.
+TEST(ObjectQueries, UnsortedQueriesFollowTheMapAndPassOverDestroyedObjects)
+{
+    const size_t tableSizes[] = {0, 8192};
+    std::vector<size_t> bucketCounts;
+    for (const size_t reserved : tableSizes)
+    {
+        ReserveInstanceIDMap(reserved);
+        std::vector<Object*> made;
+        for (int i = 0; i < 60; ++i)
+        {
+            if (i % 3 == 0)
+                made.push_back(MakeObject<TestDerivedComponent>());
+            else if (i % 3 == 1)
+                made.push_back(MakeObject<TestComponent>());
+            else
+                made.push_back(MakeObject<TestBehaviour>());
+        }
+        std::vector<Object*> kept;
+        std::vector<Object*> destroyed;
+        for (size_t i = 0; i < made.size(); ++i)
+            (i % 2 == 0 ? destroyed : kept).push_back(made[i]);
+        for (Object* object : destroyed)
+            DestroySingleObject(object);
+        bucketCounts.push_back(GetInstanceIDMapBucketCount());
+        SCOPED_TRACE(bucketCounts.back());
+
+        dynamic_array<Object*> found(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(kClassTestComponent, found, false);
+        dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+        Object::FindAllDerivedObjects(kClassTestComponent, ids, false);
+
+        std::vector<Object*> inMapOrder;
+        for (const auto& entry : *GetInstanceIDToObjectMap())
+            if (entry.second->IsDerivedFromClassID(kClassTestComponent))
+                inMapOrder.push_back(entry.second);
+        ASSERT_EQ(found.size(), inMapOrder.size());
+        ASSERT_EQ(ids.size(), inMapOrder.size());
+        for (size_t i = 0; i < inMapOrder.size(); ++i)
+        {
+            EXPECT_EQ(found[i], inMapOrder[i]) << i;
+            EXPECT_EQ(ids[i], inMapOrder[i]->GetInstanceID()) << i;
+        }
+        // Each kept component once (odd indices: derived at 3, 9, ...,
+        // plain at 1, 7, ...), no behaviour and nothing destroyed.
+        size_t keptComponents = 0;
+        for (size_t i = 1; i < made.size(); i += 2)
+            if (i % 3 != 2)
+            {
+                ++keptComponents;
+                EXPECT_EQ(std::count(found.begin(), found.end(), made[i]), 1) << i;
+            }
+        EXPECT_EQ(keptComponents, 20u);
+        for (Object* object : destroyed)
+            EXPECT_EQ(std::count(found.begin(), found.end(), object), 0);
+        for (Object* object : kept)
+            if (!object->IsDerivedFromClassID(kClassTestComponent))
+                EXPECT_EQ(std::count(found.begin(), found.end(), object), 0);
+
+        for (Object* object : kept)
+            DestroySingleObject(object);
+    }
+    // The walk's runs are 256 buckets long.
+    EXPECT_LT(bucketCounts[0], 256u);
+    EXPECT_GT(bucketCounts[1], 2 * 256u);
 }
 
 struct ListenerRecord

@@ -20,6 +20,10 @@ namespace gles {
 // thousands.
 constexpr std::size_t kDriverHeapPadBytes = 64u << 20;
 
+// Blocks up to this size come from the heap, not from a mapping of their own:
+// the ceiling glibc's own rising threshold stops at on 64-bit machines.
+constexpr std::size_t kLargestHeapBlockBytes = 32u << 20;
+
 // Process-wide and idempotent; the display calls it when it opens.
 void keepDriverHeapMapped();
 

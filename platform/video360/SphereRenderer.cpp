@@ -209,23 +209,21 @@ bool SphereRenderer::draw(int width, int height, const std::vector<SphereEyeView
 }
 
 bool SphereRenderer::readBack(int width, int height, std::vector<std::uint32_t>& argb) {
-    // Read into a buffer kept from picture to picture, then copied out
-    // whole: cheaper than clearing a new one for glReadPixels to fill.
-    const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    read_.resize(pixels);
+    // Read into a picture of its own, handed over only when the read worked.
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (readsBGRA_) {
         // B, G, R, A bytes are the native ARGB word of a little-endian machine.
-        glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, read_.data());
+        glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, picture.data());
     } else {
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, read_.data());
-        for (std::uint32_t& word : read_) {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        for (std::uint32_t& word : picture) {
             std::uint8_t p[4];
             std::memcpy(p, &word, 4);
             word = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
         }
     }
     if (glGetError() != GL_NO_ERROR) return false;
-    argb.assign(read_.begin(), read_.end());
+    argb = std::move(picture);
     return true;
 }

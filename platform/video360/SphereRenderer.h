@@ -64,5 +64,4 @@ private:
     GLsizei indexCount_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool readsBGRA_ = false;
-    std::vector<std::uint32_t> read_;
 };

@@ -84,6 +84,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
                 m_Layer.gl.glDeleteVertexArrays(1, &entry.second->defaultVertexArray);
         }
     m_Contexts.reset();
+    m_CurrentFramebuffer = nullptr;
     if (GetCurrentGLLayer() == &m_Layer)
         SetCurrentGLLayer(nullptr);
     if (m_MainContext && EAGLContext::currentContext() == m_MainContext)
@@ -194,6 +195,7 @@ void GfxDeviceGLES::SetActiveContext(void* handle)
         table.current = found->second.get();
         table.currentHandle = handle;
     }
+    m_CurrentFramebuffer = &table.current->framebuffer;
     FramebufferGLES& framebuffer = table.current->framebuffer;
     if (framebuffer.DefaultName() == 0 && framebuffer.CacheSize() == 0)
         framebuffer.SetupDefaultBackBuffer(kGLNoName);
@@ -364,6 +366,7 @@ void GfxDeviceGLES::RecreateDeviceResources()
     // before the state reset reads the current context.
     m_Contexts->current = nullptr;
     m_Contexts->currentHandle = nullptr;
+    m_CurrentFramebuffer = nullptr;
     SetActiveContext(reinterpret_cast<void*>(1));
     InvalidateState();
 }
@@ -902,11 +905,15 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
                                          const uint8_t* const parameterBuffers[kShaderTypeCount])
 {
     // The programs this device makes are all GlslGpuProgramGLES: the exact
-    // type check costs less per draw than a cast that searches the bases.
+    // type check costs less per draw than a cast that searches the bases,
+    // and the active program (cleared when it is destroyed) was checked
+    // when it became active, so drawing with it again reads no type record.
     GpuProgram* vertex = programs[kShaderVertex];
-    auto* program = vertex != nullptr && typeid(*vertex) == typeid(GlslGpuProgramGLES)
-                        ? static_cast<GlslGpuProgramGLES*>(vertex)
-                        : nullptr;
+    GlslGpuProgramGLES* program = nullptr;
+    if (vertex != nullptr && vertex == m_ActiveProgram)
+        program = m_ActiveProgram;
+    else if (vertex != nullptr && typeid(*vertex) == typeid(GlslGpuProgramGLES))
+        program = static_cast<GlslGpuProgramGLES*>(vertex);
     if (program == nullptr || program->Program() == 0)
     {
         m_ActiveProgram = nullptr;

@@ -364,7 +364,9 @@ public:
     int GetFramebufferCounter() const;
 
     CallLayerGLES& Layer() { return m_Layer; }
-    FramebufferGLES& CurrentFramebuffer() { return m_Contexts->current->framebuffer; }
+    // The current context's (kept beside the per-draw state: every draw
+    // prepares it).
+    FramebufferGLES& CurrentFramebuffer() { return *m_CurrentFramebuffer; }
     const ContextTableGLES& Contexts() const { return *m_Contexts; }
     TextureGLES& TextureRecord(TextureID texture);
     // Drops the record only: the GL texture belongs to someone else.
@@ -453,14 +455,20 @@ private:
     CallLayerGLES m_Layer;
     std::shared_ptr<EAGLContext> m_MainContext;
 
-    // Device state.
+    // Device state. What every draw reads comes first, beside the world
+    // matrix it sets: the driver's work between two draws leaves the
+    // device's lines out of the nearest cache, so each line costs a miss.
+    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
+    const GpuProgramParameters* m_ActiveParameters = nullptr;
+    mutable uint32_t m_MatrixDirty = 7;
+    // m_Contexts->current's framebuffer, null while there is no current context.
+    FramebufferGLES* m_CurrentFramebuffer = nullptr;
     Matrix4x4f m_World, m_Projection;
     mutable Matrix4x4f m_WorldView;
     // The per-object matrices last computed for a draw, by BuiltinInstanceMatrix:
     // kept here, as a draw computes only those its program reads, so that it
     // does not construct six identity matrices on every draw.
     Matrix4x4f m_InstanceMatrices[kBuiltinInstanceMatrixCount];
-    mutable uint32_t m_MatrixDirty = 7;
     // The inputs of the last vertex attribute setup, with the layer's
     // attribute generation after it; streamCount -1 when there is none to
     // compare with.
@@ -498,8 +506,6 @@ private:
     bool m_ScissorEnabled = false;
     bool m_SrgbRequested = false;
     RectInt m_Viewport, m_Scissor;
-    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
-    const GpuProgramParameters* m_ActiveParameters = nullptr;
     bool m_PackedDepthStencil = true;
     DeviceTextureUnitsGLES m_TextureUnits;
 

@@ -192,26 +192,10 @@ bool IsImageTypeGLES(GLenum type)
 
 } // namespace
 
-// ---- value cache ----
+// ---- uniform vectors ----
 
-void UniformCacheGLES::Create(const GpuProgramParameters& parameters)
+void SendUniformVectorGLES(CallLayerGLES& layer, bool integer, int location, int components, const float* values)
 {
-    int largest = -1;
-    for (const ValueParameter& p : parameters.valueParams)
-        if (p.rowCount == 1 && p.arraySize == 1 && p.index > largest)
-            largest = p.index;
-    m_Slots.assign(static_cast<size_t>(largest + 1) * 4, 0xFFFFFFFFu);
-}
-
-void UniformCacheGLES::SetUniform(CallLayerGLES& layer, bool integer, int location, int components, const float* values)
-{
-    const size_t slot = static_cast<size_t>(location) * 4;
-    if (location >= 0 && slot + 4 <= m_Slots.size())
-    {
-        if (std::memcmp(&m_Slots[slot], values, static_cast<size_t>(components) * 4) == 0)
-            return;
-        std::memcpy(&m_Slots[slot], values, static_cast<size_t>(components) * 4);
-    }
     if (integer)
     {
         GLint ints[4] = {};
@@ -275,7 +259,6 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, CreatedGpuProg
     parameters.SetRenderer(GetCurrentGLLayer()->Level() == 1 ? 8 : 11);
     FillParameters(parameters);
     m_Parameters = &parameters;
-    m_Cache.Create(parameters);
     if (static_cast<int>(parameters.textureParams.size()) > GetGraphicsCaps().maxTexUnits)
     {
         ConsolePrint("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
@@ -295,7 +278,6 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
             layer->DeleteShader(shader);
     if (IsGLName(m_Program))
         layer->DeleteProgram(m_Program);
-    m_Cache.Destroy();
 }
 
 bool GlslGpuProgramGLES::Create(const std::string& source, ChannelAssigns& channels)
@@ -469,17 +451,38 @@ void GlslGpuProgramGLES::FillParameters(GpuProgramParameters& parameters)
         for (const ConstantBuffer& cb : parameters.constantBuffers)
             device->SetConstantBufferInfo(cb.nameID, cb.size);
     parameters.Finalize();
-    // The lookup the upload reads records through, by block, after the
-    // parameters have their final order.
-    m_Blocks.assign(1 + parameters.constantBuffers.size(), {});
-    m_BlockNames.assign(1, -1);
-    for (const ValueParameter& p : parameters.valueParams)
-        m_Blocks[0][p.index] = p;
-    for (size_t i = 0; i < parameters.constantBuffers.size(); ++i)
+    // The records the upload reads, by block, after the parameters have
+    // their final order; an index named twice in a block keeps its first
+    // place and its last parameter.
+    m_Records.clear();
+    m_ConstantBlocks.clear();
+    const auto addBlock = [&](const dynamic_array<ValueParameter>& block, bool global)
     {
-        m_BlockNames.push_back(parameters.constantBuffers[i].nameID);
-        for (const ValueParameter& p : parameters.constantBuffers[i].valueParams)
-            m_Blocks[i + 1][p.index] = p;
+        const size_t first = m_Records.size();
+        for (const ValueParameter& p : block)
+        {
+            ValueRecordGLES record{};
+            record.index = p.index;
+            record.rowCount = p.rowCount;
+            record.colCount = p.colCount;
+            record.matrix = p.isMatrix || p.arraySize != 1;
+            record.integer = p.type != 0;
+            record.cached = global && p.index >= 0 && p.rowCount == 1 && p.arraySize == 1;
+            std::fill(std::begin(record.sent), std::end(record.sent), 0xFFFFFFFFu);
+            auto same = std::find_if(m_Records.begin() + static_cast<std::ptrdiff_t>(first), m_Records.end(),
+                                     [&](const ValueRecordGLES& r) { return r.index == p.index; });
+            if (same != m_Records.end())
+                *same = record;
+            else
+                m_Records.push_back(record);
+        }
+    };
+    addBlock(parameters.valueParams, true);
+    m_GlobalRecords = static_cast<uint32_t>(m_Records.size());
+    for (const ConstantBuffer& cb : parameters.constantBuffers)
+    {
+        addBlock(cb.valueParams, false);
+        m_ConstantBlocks.push_back({cb.nameID, static_cast<uint32_t>(m_Records.size())});
     }
 }
 
@@ -693,6 +696,17 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
 
 // ---- upload ----
 
+ValueRecordGLES* GlslGpuProgramGLES::FindRecord(ValueRecordGLES* begin, ValueRecordGLES* end, ValueRecordGLES* next,
+                                                int32_t index)
+{
+    if (next < end && next->index == index)
+        return next;
+    for (ValueRecordGLES* record = begin; record < end; ++record)
+        if (record->index == index)
+            return record;
+    return nullptr;
+}
+
 const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters,
                                                const uint8_t* buffer)
 {
@@ -703,40 +717,66 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
     device.UseProgramGLES(m_Program, HasTessellation(), m_PatchVertices);
     const_cast<GpuProgramParameters&>(parameters).FinalizeIfNeeded();
     // One value block per block of the parameters, in their order: the
-    // global one to uniforms, the others into their constant buffers.
-    for (size_t b = 0; b < m_Blocks.size(); ++b)
+    // global one to uniforms, the others into their constant buffers. A
+    // record is looked for after the one before, where the writers put it.
+    ValueRecordGLES* const records = m_Records.data();
+    uint32_t start = 0;
+    for (size_t b = 0; b <= m_ConstantBlocks.size(); ++b)
     {
-        const auto find = [&](int32_t index) -> const ValueParameter*
+        const uint32_t stop = b == 0 ? m_GlobalRecords : m_ConstantBlocks[b - 1].end;
+        ValueRecordGLES* const begin = records + start;
+        ValueRecordGLES* const end = records + stop;
+        start = stop;
+        ValueRecordGLES* next = begin;
+        for (;;)
         {
-            auto found = m_Blocks[b].find(index);
-            return found != m_Blocks[b].end() ? &found->second : nullptr;
-        };
-        const auto apply = [&](const ValueParameter& p, const float* values)
-        {
-            const bool matrix = p.isMatrix || p.arraySize != 1;
+            int32_t index;
+            std::memcpy(&index, buffer, sizeof(index));
+            buffer += sizeof(index);
+            if (index == -1)
+                break;
+            ValueRecordGLES* record = FindRecord(begin, end, next, index);
+            if (record == nullptr)
+                return nullptr; // a buffer these parameters did not write
+            next = record + 1;
+            float values[16];
+            std::memcpy(values, buffer, record->matrix ? 64 : 16);
+            buffer += record->matrix ? 64 : 16;
             if (b > 0)
             {
-                const size_t bytes = matrix ? (p.rowCount == 3 ? 48u : 64u) : 4u * p.colCount;
-                device.WriteConstantBuffer(m_BlockNames[b], static_cast<size_t>(p.index), values, bytes);
+                const size_t bytes = record->matrix ? (record->rowCount == 3 ? 48u : 64u) : 4u * record->colCount;
+                device.WriteConstantBuffer(m_ConstantBlocks[b - 1].nameID, static_cast<size_t>(record->index), values,
+                                           bytes);
             }
-            else if (matrix && p.rowCount == 3)
+            else if (record->matrix && record->rowCount == 3)
             {
                 const float m3[9] = {values[0], values[1], values[2], values[4], values[5],
                                      values[6], values[8], values[9], values[10]};
-                layer.gl.glUniformMatrix3fv(p.index, 1, GL_FALSE, m3);
+                layer.gl.glUniformMatrix3fv(record->index, 1, GL_FALSE, m3);
             }
-            else if (matrix)
+            else if (record->matrix)
             {
-                layer.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, values);
+                layer.gl.glUniformMatrix4fv(record->index, 1, GL_FALSE, values);
             }
-            else if (p.colCount >= 1 && p.colCount <= 4)
+            else if (record->colCount >= 1 && record->colCount <= 4)
             {
-                m_Cache.SetUniform(layer, p.type != 0, p.index, p.colCount, values);
+                if (record->cached)
+                {
+                    // Compared and kept word by word: the values are in
+                    // registers already, a call to compare them costs more.
+                    uint32_t words[4];
+                    std::memcpy(words, values, sizeof(words));
+                    bool same = true;
+                    for (int k = 0; k < record->colCount; ++k)
+                        same &= words[k] == record->sent[k];
+                    if (same)
+                        continue;
+                    for (int k = 0; k < record->colCount; ++k)
+                        record->sent[k] = words[k];
+                }
+                SendUniformVectorGLES(layer, record->integer, record->index, record->colCount, values);
             }
-        };
-        buffer = ReadParameterValueBlock(buffer, find, apply);
-        if (buffer == nullptr)
-            return nullptr; // a buffer these parameters did not write
+        }
     }
     buffer = ApplyTextureBlock(buffer, device, kShaderFragment);
     // Buffer records: each non-zero compute buffer goes to its parameter's

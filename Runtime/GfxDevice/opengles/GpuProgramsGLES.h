@@ -1,14 +1,13 @@
 // GLSL programs of the OpenGL ES device: one linked GL program per shader
 // variant, built from a single text that carries every stage in #ifdef
 // blocks; reflection of its uniforms into the variant's parameters, and the
-// upload of a draw's parameter buffer through a per-program value cache.
+// upload of a draw's parameter buffer through per-program value records.
 #pragma once
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class GfxDevice;
@@ -16,19 +15,23 @@ class GfxDeviceGLES;
 struct VertexStreamSource;
 struct VertexChannelsLayout;
 
-// The last four words sent to each uniform location of one program.
-class UniformCacheGLES
+// What the upload needs of one value a parameter buffer names, kept in one
+// table per program in the order the buffer writes them, so that a draw
+// reads its records from consecutive memory. A uniform of four components
+// or fewer also keeps the words last sent to it.
+struct ValueRecordGLES
 {
-public:
-    void Create(const GpuProgramParameters& parameters);
-    void Destroy() { m_Slots.clear(); }
-    // Sends the words unless they equal the cached ones, bit for bit.
-    void SetUniform(CallLayerGLES& layer, bool integer, int location, int components, const float* values);
-    size_t SlotCount() const { return m_Slots.size() / 4; }
-
-private:
-    std::vector<uint32_t> m_Slots;
+    int32_t index;    // the uniform location, or the byte offset in a constant buffer
+    uint8_t rowCount; // 3 for a 3x3 matrix
+    uint8_t colCount;
+    bool matrix; // 64 bytes in the buffer (a matrix or an array), else 16
+    bool integer;
+    bool cached;      // sent only when its words differ from `sent`
+    uint32_t sent[4]; // all ones until the first send
 };
+
+// Sends a uniform vector of 1 to 4 components, integers truncated.
+void SendUniformVectorGLES(CallLayerGLES& layer, bool integer, int location, int components, const float* values);
 
 class GlslGpuProgramGLES : public GpuProgram
 {
@@ -49,7 +52,6 @@ public:
     bool HasGeometry() const { return m_HasGeometry; }
     // The GfxPrimitiveType the geometry stage takes (with a geometry stage).
     int GeometryInputTopology() const { return m_GeometryInput; }
-    const UniformCacheGLES& Cache() const { return m_Cache; }
     // The parameters the build created (owned by the caller, which keeps
     // them as long as it draws with the program).
     const GpuProgramParameters* Parameters() const { return m_Parameters; }
@@ -60,17 +62,29 @@ private:
                         const std::string& hull, const std::string& domain, ChannelAssigns& channels);
     void FillParameters(GpuProgramParameters& parameters);
 
-    UniformCacheGLES m_Cache;
-    GLuint m_Shaders[6] = {};
-    bool m_HasGeometry = false, m_HasHull = false, m_HasDomain = false;
+    // The records of one value block, read after the record before.
+    static ValueRecordGLES* FindRecord(ValueRecordGLES* begin, ValueRecordGLES* end, ValueRecordGLES* next,
+                                       int32_t index);
+
+    // What a draw reads, together.
     GLuint m_Program = 0;
-    // Per value block (0 the global one, then each constant buffer): the
-    // parameter of each index the parameter buffer names.
-    std::vector<std::unordered_map<int32_t, ValueParameter>> m_Blocks;
-    std::vector<int32_t> m_BlockNames;
-    const GpuProgramParameters* m_Parameters = nullptr;
-    int m_GeometryInput = 0;
+    bool m_HasGeometry = false, m_HasHull = false, m_HasDomain = false;
     int m_PatchVertices = 0;
+    const GpuProgramParameters* m_Parameters = nullptr;
+    // Every value block's records (the global block's first, then each
+    // constant buffer's), one record per index of a block.
+    std::vector<ValueRecordGLES> m_Records;
+    uint32_t m_GlobalRecords = 0;
+    // The constant-buffer blocks: their name and where their records end.
+    struct ConstantBlockGLES
+    {
+        int32_t nameID;
+        uint32_t end;
+    };
+    std::vector<ConstantBlockGLES> m_ConstantBlocks;
+
+    GLuint m_Shaders[6] = {};
+    int m_GeometryInput = 0;
 };
 
 // The fragment text as compiled at the layer's level (ES 2.0 texts get a

@@ -13,22 +13,25 @@
 // same calls, one glUniformMatrix4fv, one glUniform4fv and one
 // glDrawElements a draw and nothing else per draw (counted through the GL
 // entry points). Inside each draw llvmpipe copies about 33 KB of its own
-// state, which is half of the frame on either side (3.9 ms of memcpy) and
-// leaves the caches cold for whatever runs between two draws. The device's
-// own code takes about 0.43 ms a frame against the loop's 0.11 ms: most of
-// it is first touches after that copy (the draw's parameter buffer, read in
-// ApplyValues, and its world matrix, 0.2 ms between them, where the loop
-// reads one record), then SetupVertexInputs, the draw-call bookkeeping and
-// the matrix upload at 10 to 30 ns each; the driver's copy itself runs
-// about 0.25 ms slower behind the device's larger footprint. The ratio
-// stays near 0.92, short of 0.95: what bounds it is touching the device's
-// per-draw state in caches the driver empties every draw, not extra GL
-// work. Of the device side's main thread about 91% is in the driver and its
-// compiled shaders, against about 96% on the hand-written side.
+// state, which is half of the frame on either side and leaves the
+// first-level cache cold for whatever runs between two draws. What bounds
+// the device is the lines its own per-draw code touches in that cold cache:
+// callgrind's cache model (48 KB first level) counts about 37 first-level
+// read misses a draw in the device's code (49 before a program kept its
+// value records in one table and the draw state sat beside the world
+// matrix), against about 8 in the hand-written loop, at about 1,190
+// instructions a draw against about 100. The misses left are the caller's
+// parameter buffer, channels, layout and buffers, the program and its
+// parameters, and the call layer's entry points and state: one object
+// each. The driver's copy misses as often on both sides.
 //
-// Where it stands, on two cores of a shared machine under load, medians of
-// three runs of five interleaved repetitions: ours 7.37 ms, hand-written
-// 6.93 ms, 0.92x (runs 0.89x, 0.95x, 0.92x).
+// Where it stands, on two cores of a machine under heavy load (load
+// average 40 to 50 on 15 cores), medians of three runs of five interleaved
+// repetitions: ours 4.73 ms, hand-written 4.51 ms, 0.953x (runs 0.953x,
+// 1.15x, 0.828x); the binary before the change, run in turn with it, 0.92x
+// (0.92x, 0.782x, 0.971x). Under that load the same binary ranged from
+// 0.65x to 1.23x across runs, so these figures do not resolve a change of a
+// few per cent; the miss counts above do.
 #include "bench/Runtime/GfxDevice/FrameOfDraws/Frame2000Draws.h"
 #include "bench/Runtime/GfxDevice/FrameOfDraws/HandWrittenFrame.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -7,6 +7,18 @@
 // within 2 steps), and after each side's timed loop the picture its last
 // timed frame left is compared in the same way with the other side's
 // picture from before timing, or the run fails.
+//
+// Goal 0.95x: the view is a layer over GLES. Each refresh makes a new picture
+// of 4 MB for the layer; the driver's heap settings had left glibc mapping
+// every such block afresh, so a refresh faulted a thousand pages in and
+// unmapped them again (17% of the view's time in the kernel, against under
+// 1% for the plain loop). Picture-sized blocks now come from the heap, and
+// the picture is read into its own block rather than copied out of a kept
+// one.
+//
+// Where it stands, on two cores of a shared machine under load, three runs
+// of interleaved repetitions: ours 9.80 ms, plain 9.40 ms (medians), 0.987x
+// (runs 0.995x, 0.987x, 0.959x); before, 0.797x (0.797x, 0.752x, 0.92x).
 #include "bench/support/RatioReporter.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/GLES.h"

@@ -86,6 +86,30 @@ RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, in
 // whichever the test renders with.
 int g_ClientDeviceLevel = 2;
 
+// Counts the layer's glUniform4fv calls while it lives, then puts the
+// layer's entry point back.
+class Uniform4fvCounter
+{
+public:
+    explicit Uniform4fvCounter(CallLayerGLES& layer) : layer_(layer)
+    {
+        calls = 0;
+        real = layer.gl.glUniform4fv;
+        layer.gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v)
+        {
+            ++calls;
+            real(location, count, v);
+        };
+    }
+    ~Uniform4fvCounter() { layer_.gl.glUniform4fv = real; }
+    int Calls() const { return calls; }
+
+private:
+    static inline int calls = 0;
+    static inline decltype(GLESEntryPoints::glUniform4fv) real = nullptr;
+    CallLayerGLES& layer_;
+};
+
 class GLESDeviceHarness
 {
 protected:
@@ -454,20 +478,11 @@ TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
     EXPECT_EQ(parameters.valueParams[0].nameID, FastPropertyName::GetID("_Color"));
     EXPECT_EQ(parameters.valueParams[0].colCount, 4);
 
-    static int uniformCalls;
-    static decltype(gles_->Layer().gl.glUniform4fv) realUniform4fv;
-    uniformCalls = 0;
-    realUniform4fv = gles_->Layer().gl.glUniform4fv;
-    gles_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v)
-    {
-        ++uniformCalls;
-        realUniform4fv(location, count, v);
-    };
+    Uniform4fvCounter counter(gles_->Layer());
     bindProgram(kDeviceBlack); // the first value is always sent, even zeros
     bindProgram(kDeviceBlack);
     bindProgram(kDeviceRed);
-    EXPECT_EQ(uniformCalls, 2);
-    gles_->Layer().gl.glUniform4fv = realUniform4fv;
+    EXPECT_EQ(counter.Calls(), 2);
 }
 
 // A renderer's own sheet, written by the shader side for the program the
@@ -1738,6 +1753,84 @@ TEST_F(GfxDeviceES3GLESTest, AShellColourBufferKeepsItsFormatAndTheDevicesSample
         EXPECT_EQ(static_cast<RenderSurfaceGLES*>(surface)->formatRow, c.row) << c.format;
         EXPECT_EQ(surface->samples, c.expectedSamples) << c.format;
         DestroyExternalSurfaceGLES(*gles_, surface);
+    }
+}
+
+// A parameter buffer whose records come in another order than the
+// parameters' own reaches every uniform; a value sent before is skipped,
+// per uniform, until it changes; a record of no parameter stops the upload.
+TEST_F(GfxDeviceES3GLESTest, ValuesInAnyOrderReachTheirUniformsAndOnlyChangedOnesAreSentAgain)
+{
+    buildProgram(kLitDirectionalProgramES3);
+    const GpuProgramParameters& parameters = *output_.params;
+    ASSERT_EQ(parameters.valueParams.size(), 3u);
+    auto* program = static_cast<GlslGpuProgramGLES*>(program_);
+    // The records last first, each value its own.
+    std::vector<std::array<float, 4>> values = {{0.1f, 0.2f, 0.3f, 1}, {0.4f, 0.5f, 0.6f, 0}, {0.7f, 0.8f, 0.9f, 1}};
+    const auto buffer = [&](int32_t extraIndex)
+    {
+        std::vector<uint8_t> bytes;
+        const auto put = [&](const void* data, size_t size)
+        { bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size); };
+        for (size_t i = parameters.valueParams.size(); i-- > 0;)
+        {
+            put(&parameters.valueParams[i].index, 4);
+            put(values[i].data(), 16);
+        }
+        if (extraIndex >= 0)
+        {
+            put(&extraIndex, 4);
+            put(values[0].data(), 16);
+        }
+        const int32_t end = -1, noTextures = 0;
+        put(&end, 4);
+        put(&noTextures, 4);
+        return bytes;
+    };
+    Uniform4fvCounter counter(gles_->Layer());
+    const auto uniformsHoldTheValues = [&]
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            GLfloat held[4] = {};
+            ::glGetUniformfv(program->Program(), parameters.valueParams[i].index, held);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(held[k], values[i][k]) << "uniform " << i << " component " << k;
+        }
+    };
+
+    std::vector<uint8_t> bytes = buffer(-1);
+    EXPECT_EQ(program->ApplyValues(*gles_, parameters, bytes.data()), bytes.data() + bytes.size());
+    EXPECT_EQ(counter.Calls(), 3);
+    uniformsHoldTheValues();
+    EXPECT_EQ(program->ApplyValues(*gles_, parameters, bytes.data()), bytes.data() + bytes.size());
+    EXPECT_EQ(counter.Calls(), 3) << "nothing changed";
+    values[1][3] = 0.5f; // one word of the middle uniform
+    bytes = buffer(-1);
+    program->ApplyValues(*gles_, parameters, bytes.data());
+    EXPECT_EQ(counter.Calls(), 4);
+    uniformsHoldTheValues();
+
+    int32_t unknown = 0;
+    for (const ValueParameter& p : parameters.valueParams)
+        unknown = std::max(unknown, p.index + 1);
+    bytes = buffer(unknown);
+    EXPECT_EQ(program->ApplyValues(*gles_, parameters, bytes.data()), nullptr);
+}
+
+// A program of another kind after the active one leaves no program active;
+// the active one again is active again.
+TEST_F(GfxDeviceES3GLESTest, OnlyTheDevicesOwnProgramsBecomeActive)
+{
+    buildProgram(kSolidColourProgramES3);
+    GpuProgram other;
+    const uint8_t values[] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    const uint8_t* buffers[kShaderTypeCount] = {nullptr, values, values, nullptr, nullptr, nullptr};
+    for (GpuProgram* vertex : {program_, &other, program_})
+    {
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex, vertex, nullptr, nullptr, nullptr};
+        gles_->SetShadersThreadable(programs, buffers);
+        EXPECT_EQ(gles_->IsShaderActive(kShaderVertex), vertex == program_);
     }
 }
 

@@ -5,8 +5,8 @@
 // curves evaluated with the curve evaluator at the same wrapped time and
 // written to a second, identical set of transforms. After each side's run
 // the poses its last timed frame left are compared with the other side's
-// at the same time, made once on a fresh scene: both sets must hold the same
-// local poses.
+// at the same clip time, made once on a fresh scene: both sets must hold the
+// same local poses.
 //
 // Where a frame goes, on one core: both sides evaluate the same 30,000 curves
 // and normalise the same 15,000 rotations, and each evaluation is a chain of
@@ -36,6 +36,7 @@
 #include "tests/support/Animation/SkeletonScene.h"
 #include "bench/support/RatioReporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -45,6 +46,7 @@ namespace
 {
 constexpr int kHierarchies = 500;
 constexpr double kFrame = 1.0 / 60.0;
+constexpr double kClipLength = 2.0;
 
 double g_Now = 0;
 double Now()
@@ -93,7 +95,7 @@ struct Scene
 void EvaluateDirectly(Scene& scene, double time)
 {
     AnimationClip& clip = *scene.clip;
-    const float t = WrapAnimationTime(0.0f, 2.0f, kWrapModeLoop, time);
+    const float t = WrapAnimationTime(0.0f, float(kClipLength), kWrapModeLoop, time);
     for (Skeleton* skeleton : scene.skeletons)
         for (int b = 0; b < kBones; ++b)
         {
@@ -125,6 +127,21 @@ std::string ComparePoses(const Scene& ours, const Scene& peer)
     return std::string();
 }
 
+// Empty when the state's clip time lies in the clip and is the frame clock's
+// on the loop. The state's float steps drift from the clock by about 1e-9 s
+// a frame, so a sixteenth of a frame holds for a million frames; a step
+// lost, repeated or wrapped wrongly is off by a frame or more.
+std::string CompareClipTime(const AnimationState& state, double now)
+{
+    const double clipTime = state.GetWrappedTime();
+    const double apart = std::fmod(std::fabs(clipTime - std::fmod(now, kClipLength)), kClipLength);
+    if (clipTime >= 0 && clipTime <= kClipLength && std::min(apart, kClipLength - apart) <= kFrame / 16)
+        return std::string();
+    char text[160];
+    std::snprintf(text, sizeof(text), "clip time %.9g after %.9g s of frames", clipTime, now);
+    return text;
+}
+
 // The scene's components are all on the manager's update list.
 void StepOurs()
 {
@@ -141,12 +158,16 @@ void BM_LegacyAnimation_Ours(benchmark::State& state)
         StepOurs();
         benchmark::ClobberMemory();
     }
-    // At the states' own time: the frame clock's sum and the states' sum of
-    // its steps may round apart, which near the loop's end wraps one side
-    // and not the other.
+    // At the clip time the states sampled: their float sum of the steps and
+    // the unwrapped time may round apart at the loop's end, one reaching the
+    // clip's end and the other its start. That time is the clock's, checked
+    // first.
+    const AnimationState& dance = *scene.animations[0]->GetState("Dance");
     Scene peer(false);
-    EvaluateDirectly(peer, scene.animations[0]->GetState("Dance")->GetTime());
-    const std::string error = ComparePoses(scene, peer);
+    EvaluateDirectly(peer, dance.GetWrappedTime());
+    std::string error = CompareClipTime(dance, g_Now);
+    if (error.empty())
+        error = ComparePoses(scene, peer);
     if (!error.empty())
         state.SkipWithError(error.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
@@ -163,12 +184,16 @@ void BM_LegacyAnimation_Direct(benchmark::State& state)
         EvaluateDirectly(scene, time);
         benchmark::ClobberMemory();
     }
-    // The components on a fresh scene, advanced once from the start to the
-    // same time.
+    // The components on a fresh scene, set to the same time and sampled: a
+    // state set to a time wraps it as the loop above does (a step onto the
+    // clip's end would wrap it to the start).
     g_Now = 0;
     Scene ours(true);
-    g_Now = time;
-    GetAnimationManager()->UpdateList(false, g_Now);
+    for (Animation* animation : ours.animations)
+    {
+        animation->GetState("Dance")->SetTime(time);
+        animation->Sample();
+    }
     const std::string error = ComparePoses(ours, scene);
     if (!error.empty())
         state.SkipWithError(error.c_str());

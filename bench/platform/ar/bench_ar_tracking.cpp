@@ -4,13 +4,15 @@
 // frame, matches against the target's with the same ratio test, a RANSAC
 // homography, the corners and a planar PnP pose, with the kit's
 // parameters). Both track the same pre-rendered frames of the kit's
-// generated sequence; each side checks that its poses are the other's
-// (SkipWithError otherwise). At the end both sides must have tracked the
-// same frames, each frame's last poses the same on both sides and near the
-// pose the sequence was rendered from (within 5% of its depth and 10
-// degrees), or the run fails. The ratio is the direct pipeline's time over
-// the kit's; the target is at least 0.9. OpenCV runs single-threaded here
-// (see main).
+// generated sequence, each frame once a repetition in the same order: the
+// iteration count is the frame count, not left to the library, so both
+// sides always track the same frames however long a frame takes. Each side
+// checks that its poses are the other's (SkipWithError otherwise). At the
+// end both sides must have tracked every frame, each frame's last poses the
+// same on both sides and near the pose the sequence was rendered from
+// (within 5% of its depth and 10 degrees), or the run fails. The ratio is
+// the direct pipeline's time over the kit's; the target is at least 0.9.
+// OpenCV runs single-threaded here (see main).
 #include <benchmark/benchmark.h>
 
 #include <opencv2/calib3d.hpp>
@@ -38,6 +40,12 @@
 namespace
 {
 using P = ar::MatcherParameters;
+
+// The frames each side tracks, once each a repetition.
+int FrameCount()
+{
+    return IsBenchSmokeRun() ? 4 : 30;
+}
 
 // Hands out the pre-rendered frames in turn, as a camera would.
 class FramesSource : public ar::CameraSource
@@ -74,7 +82,7 @@ struct Setup
     Setup()
     {
         const ar::SequenceSettings& settings = sequence.settings();
-        const int count = IsBenchSmokeRun() ? 4 : 30;
+        const int count = FrameCount();
         for (int i = 0; i < count; ++i)
         {
             frameNumbers.push_back(settings.firstVisibleFrame +
@@ -279,11 +287,13 @@ void direct(benchmark::State& state)
 
 BENCHMARK(ours)
     ->Name("Track640x480/ours")
+    ->Iterations(FrameCount())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(BenchRepetitions(9));
 BENCHMARK(direct)
     ->Name("Track640x480/opencv")
+    ->Iterations(FrameCount())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(BenchRepetitions(9));
@@ -296,10 +306,11 @@ int main(int argc, char** argv)
     // cost of the kit's.
     cv::setNumThreads(0);
     const bool passed = RunBenchmarksInterleavedWithRatios(argc, argv);
-    // Both sides' last poses of the same frames, the same and true.
+    // Both sides' last poses of every frame, the same and true.
     const auto& ours = setup().poses[0];
     const auto& theirs = setup().poses[1];
-    bool compared = !ours.empty() && ours.size() == theirs.size() && agreesWithTheOtherSide(0);
+    const size_t frames = setup().frames.size();
+    bool compared = ours.size() == frames && theirs.size() == frames && agreesWithTheOtherSide(0);
     int offTrue = 0;
     for (const auto& [frame, pose] : ours)
     {

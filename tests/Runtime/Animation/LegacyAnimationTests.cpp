@@ -288,6 +288,41 @@ TEST_F(LegacyAnimationHierarchy, OnlyNonLoopingStatesStopAtTheirEndAndLeaveTheEn
     }
 }
 
+// The loop's seam: a step that reaches the clip's end wraps to its start,
+// while a time set to the end (as a script or a network record sets it)
+// shows the end; the pose written is the curve's at that clip time.
+TEST_F(LegacyAnimationHierarchy, ALoopStepOntoTheEndShowsTheStartAndATimeSetThereTheEnd)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "Arm", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    ASSERT_TRUE(animation->Play("walk", kPlayStopSameLayer));
+    AnimationState* walk = animation->GetState("walk");
+    struct Case
+    {
+        const char* what;
+        double time;
+        bool stepped;
+        float clipTime;
+    };
+    const Case cases[] = {{"stepped onto the end", 1.0, true, 0},
+                          {"set to the end", 1.0, false, 1},
+                          {"stepped on from the end", 1.5, true, 0.5f},
+                          {"set to the second loop's end", 2.0, false, 0}};
+    Frame(0.5);
+    for (const Case& c : cases)
+    {
+        if (c.stepped)
+            Frame(c.time);
+        else
+        {
+            walk->SetTime(c.time);
+            animation->Sample();
+        }
+        EXPECT_EQ(walk->GetWrappedTime(), c.clipTime) << c.what;
+        EXPECT_FLOAT_EQ(arm->GetLocalPosition().x, c.clipTime) << c.what;
+    }
+}
+
 // A state at speed 0 keeps its time, but its fade goes on with the frame's
 // time.
 TEST_F(LegacyAnimationHierarchy, AStoppedClockKeepsTheTimeButNotTheFade)

@@ -274,6 +274,15 @@ set(VELORA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may run")
 # temporary folder (velora_test_defaults).
 set(VELORA_IN_RUN_FOLDER ${CMAKE_SOURCE_DIR}/tools/test-in-run-folder)
 set(VELORA_HEAVY_TEST_TIMEOUT 3600 CACHE STRING "Seconds a heavy test program may run")
+# Code that sets the C library's own allocator, and its test, are compiled and
+# linked without the sanitizers in every tree: a sanitizer's allocator takes
+# the place of the C library's and ignores its settings.
+function(velora_without_sanitizers target)
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -Wall -Wextra)
+  set_property(TARGET ${target} PROPERTY LINK_OPTIONS "")
+  set_property(TARGET ${target} PROPERTY DISABLE_PRECOMPILE_HEADERS ON)
+endfunction()
+
 function(velora_add_test name)
   cmake_parse_arguments(A "HEAVY" "TIMEOUT" "LABEL;SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)

@@ -12,8 +12,8 @@ namespace {
 void* touched(std::size_t bytes) {
     void* block = std::malloc(bytes);
     if (block != nullptr) std::memset(block, 1, 64);
-    static void* volatile kept;
-    kept = block;
+    // Keeps the compiler from taking the malloc and free pair away.
+    asm volatile("" : : "g"(block) : "memory");
     return block;
 }
 
@@ -21,9 +21,6 @@ void* touched(std::size_t bytes) {
 // taken by growing the heap, not given a mapping of its own that every
 // frame would fault in again.
 TEST(DriverHeapPad, APictureSizedBlockComesFromTheHeapWhenItsTopIsTooSmall) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator ignores glibc's settings";
-#endif
     gles::keepDriverHeapMapped();
     constexpr std::size_t kPicture = 8u << 20;  // a 1334 x 750 read-back twice over
     // Whatever free space the top of the heap has is taken first.

@@ -7,7 +7,6 @@ namespace
 // The kept block never outgrows this: a larger evaluation keeps taking its
 // excess from the heap rather than pinning that much per thread.
 constexpr size_t kMaxKeptBytes = size_t(4) << 20;
-constexpr size_t kBlockAlignment = 64; // the alignment of a Line
 } // namespace
 
 EvaluationScratch& EvaluationScratch::OfThisThread()
@@ -20,7 +19,7 @@ EvaluationScratch::~EvaluationScratch() = default;
 
 void* EvaluationScratch::Allocate(size_t size, size_t align)
 {
-    if (align == 0 || (align & (align - 1)) != 0 || align > kBlockAlignment)
+    if (align == 0 || (align & (align - 1)) != 0 || align > alignof(Line))
         return nullptr;
     const size_t wantedStart = (m_Wanted + align - 1) & ~(align - 1);
     if (size <= kMaxKeptBytes)

@@ -138,6 +138,26 @@ void MakeDefaultMaterial(physicskit::Physics& physics)
     else
         physicskit::CreateMaterial(physics, values.staticFriction, values.dynamicFriction, values.restitution);
 }
+
+// The scene with the default material, the character controllers when
+// asked for, and the vehicle support.
+void MakeScene(PhysicsWorld& world, bool adaptiveForce, bool withControllers)
+{
+    world.scene = physicskit::CreateScene(*g_KitPhysics, MakeSceneDesc(adaptiveForce));
+    MakeDefaultMaterial(*g_KitPhysics);
+    if (withControllers)
+        world.controllers = std::make_unique<physicskit::ControllerManager>(*world.scene);
+    CreateVehicleSupport(world);
+}
+
+// What stands in the scene goes before the scene itself.
+void ReleaseScene(PhysicsWorld& world)
+{
+    world.controllers.reset();
+    ReleaseVehicleSupport(world);
+    ReleaseClothScene(world);
+    world.scene.reset();
+}
 } // namespace
 
 void CreatePhysicsWorld()
@@ -152,10 +172,7 @@ void CreatePhysicsWorld()
     if (!StartKitObjects())
         return;
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
-    g_PhysicsWorld->scene = physicskit::CreateScene(*g_KitPhysics, MakeSceneDesc(false));
-    MakeDefaultMaterial(*g_KitPhysics);
-    g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(*g_PhysicsWorld->scene);
-    CreateVehicleSupport(*g_PhysicsWorld);
+    MakeScene(*g_PhysicsWorld, false, true);
 }
 
 void RecreateSceneIfEmpty()
@@ -172,16 +189,8 @@ void RecreateSceneIfEmpty()
     // level is returned; the manager's settings then apply to the new one.
     PhysicsManager* manager = GetPhysicsManagerPtr();
     const bool hadControllers = world->controllers != nullptr;
-    world->controllers.reset();
-    ReleaseVehicleSupport(*world);
-    ReleaseClothScene(*world);
-    world->scene.reset();
-    world->scene =
-        physicskit::CreateScene(*g_KitPhysics, MakeSceneDesc(manager != nullptr && manager->GetEnableAdaptiveForce()));
-    if (hadControllers)
-        world->controllers = std::make_unique<physicskit::ControllerManager>(*world->scene);
-    MakeDefaultMaterial(*g_KitPhysics);
-    CreateVehicleSupport(*world);
+    ReleaseScene(*world);
+    MakeScene(*world, manager != nullptr && manager->GetEnableAdaptiveForce(), hadControllers);
     if (manager != nullptr)
         manager->AwakeAfterLoad(0);
 }
@@ -190,11 +199,7 @@ void DestroyPhysicsWorld()
 {
     if (g_PhysicsWorld != nullptr)
     {
-        // Controllers go before the scene they stand in.
-        g_PhysicsWorld->controllers.reset();
-        ReleaseVehicleSupport(*g_PhysicsWorld);
-        ReleaseClothScene(*g_PhysicsWorld);
-        g_PhysicsWorld->scene.reset();
+        ReleaseScene(*g_PhysicsWorld);
         g_PhysicsWorld.reset();
     }
     ReleaseKitObjects();

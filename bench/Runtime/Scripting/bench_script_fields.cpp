@@ -264,11 +264,19 @@ Fields FieldsOf(const BenchScript& o)
 }
 
 // Every number and array element changed, the strings and arrays kept.
+template <class Object>
+void SpoilNumbers(Object& o)
+{
+    o.a0 = o.a1 = o.a2 = o.a3 = o.a4 = o.a5 = o.a6 = o.a7 = -7;
+    o.f0 = o.f1 = o.f2 = o.f3 = -7;
+    o.d0 = o.d1 = -7;
+    o.b0 = !o.b0;
+    o.b1 = !o.b1;
+}
+
 void Spoil(EngineObject& o)
 {
-    o.a0 = o.a1 = o.a7 = -7;
-    o.f2 = o.d1 = -7;
-    o.b1 = !o.b1;
+    SpoilNumbers(o);
     o.position = Vector3f(-7, -7, -7);
     for (int32_t& element : o.ints)
         element = -7;
@@ -276,9 +284,7 @@ void Spoil(EngineObject& o)
 
 void Spoil(BenchScript& o)
 {
-    o.a0 = o.a1 = o.a7 = -7;
-    o.f2 = o.d1 = -7;
-    o.b1 = !o.b1;
+    SpoilNumbers(o);
     o.position = BenchVector3{-7, -7, -7};
     for (uint32_t k = 0; o.ints != nullptr && k < scripting_array_length(o.ints); ++k)
         reinterpret_cast<int32_t*>(zarvik_array_data(o.ints))[k] = -7;

@@ -308,6 +308,20 @@ const char* LastReadError(bool wholeBuffer, ObjectAt&& objectAt)
     return nullptr;
 }
 
+// In the last of a side's first loads (counted by done), its objects checked
+// with LastReadError outside the timing.
+template <class ObjectAt>
+void CheckLastFirstLoad(benchmark::State& state, benchmark::IterationCount& done, bool wholeBuffer, ObjectAt&& objectAt)
+{
+    if (++done != state.max_iterations)
+        return;
+    state.PauseTiming();
+    const char* error = LastReadError(wholeBuffer, objectAt);
+    state.ResumeTiming();
+    if (error != nullptr)
+        state.SkipWithError(error);
+}
+
 // One stream read of the whole buffer, the objects read by readObjects;
 // whether it ended at the buffer's end.
 template <class ReadObjects>
@@ -393,17 +407,9 @@ void ScriptFirstLoad(benchmark::State& state)
         auto* last = reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, kObjectCount - 1));
         if (last->a0 != kObjectCount - 1 || last->s1 == nullptr || last->ints == nullptr)
             abort();
-        if (++done == state.max_iterations)
-        {
-            state.PauseTiming();
-            const char* error =
-                LastReadError(wholeBuffer,
-                              [&](int i) -> const BenchScript&
-                              { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
-            state.ResumeTiming();
-            if (error != nullptr)
-                state.SkipWithError(error);
-        }
+        CheckLastFirstLoad(state, done, wholeBuffer,
+                           [&](int i) -> const BenchScript&
+                           { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
         scripting_gchandle_free(pin);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
@@ -424,15 +430,7 @@ void EngineFirstLoad(benchmark::State& state)
                                          });
         if (objects.back().a0 != kObjectCount - 1 || objects.back().ints.size() != 3)
             abort();
-        if (++done == state.max_iterations)
-        {
-            state.PauseTiming();
-            const char* error =
-                LastReadError(wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
-            state.ResumeTiming();
-            if (error != nullptr)
-                state.SkipWithError(error);
-        }
+        CheckLastFirstLoad(state, done, wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }

@@ -264,11 +264,19 @@ Fields FieldsOf(const BenchScript& o)
 }
 
 // Every number and array element changed, the strings and arrays kept.
+template <class Object>
+void SpoilNumbers(Object& o)
+{
+    o.a0 = o.a1 = o.a2 = o.a3 = o.a4 = o.a5 = o.a6 = o.a7 = -7;
+    o.f0 = o.f1 = o.f2 = o.f3 = -7;
+    o.d0 = o.d1 = -7;
+    o.b0 = !o.b0;
+    o.b1 = !o.b1;
+}
+
 void Spoil(EngineObject& o)
 {
-    o.a0 = o.a1 = o.a7 = -7;
-    o.f2 = o.d1 = -7;
-    o.b1 = !o.b1;
+    SpoilNumbers(o);
     o.position = Vector3f(-7, -7, -7);
     for (int32_t& element : o.ints)
         element = -7;
@@ -276,9 +284,7 @@ void Spoil(EngineObject& o)
 
 void Spoil(BenchScript& o)
 {
-    o.a0 = o.a1 = o.a7 = -7;
-    o.f2 = o.d1 = -7;
-    o.b1 = !o.b1;
+    SpoilNumbers(o);
     o.position = BenchVector3{-7, -7, -7};
     for (uint32_t k = 0; o.ints != nullptr && k < scripting_array_length(o.ints); ++k)
         reinterpret_cast<int32_t*>(zarvik_array_data(o.ints))[k] = -7;
@@ -300,6 +306,20 @@ const char* LastReadError(bool wholeBuffer, ObjectAt&& objectAt)
             return "an object of the last timed read differs from the one written";
         }
     return nullptr;
+}
+
+// In the last of a side's first loads (counted by done), its objects checked
+// with LastReadError outside the timing.
+template <class ObjectAt>
+void CheckLastFirstLoad(benchmark::State& state, benchmark::IterationCount& done, bool wholeBuffer, ObjectAt&& objectAt)
+{
+    if (++done != state.max_iterations)
+        return;
+    state.PauseTiming();
+    const char* error = LastReadError(wholeBuffer, objectAt);
+    state.ResumeTiming();
+    if (error != nullptr)
+        state.SkipWithError(error);
 }
 
 // One stream read of the whole buffer, the objects read by readObjects;
@@ -387,17 +407,9 @@ void ScriptFirstLoad(benchmark::State& state)
         auto* last = reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, kObjectCount - 1));
         if (last->a0 != kObjectCount - 1 || last->s1 == nullptr || last->ints == nullptr)
             abort();
-        if (++done == state.max_iterations)
-        {
-            state.PauseTiming();
-            const char* error =
-                LastReadError(wholeBuffer,
-                              [&](int i) -> const BenchScript&
-                              { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
-            state.ResumeTiming();
-            if (error != nullptr)
-                state.SkipWithError(error);
-        }
+        CheckLastFirstLoad(state, done, wholeBuffer,
+                           [&](int i) -> const BenchScript&
+                           { return *reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, i)); });
         scripting_gchandle_free(pin);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
@@ -418,15 +430,7 @@ void EngineFirstLoad(benchmark::State& state)
                                          });
         if (objects.back().a0 != kObjectCount - 1 || objects.back().ints.size() != 3)
             abort();
-        if (++done == state.max_iterations)
-        {
-            state.PauseTiming();
-            const char* error =
-                LastReadError(wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
-            state.ResumeTiming();
-            if (error != nullptr)
-                state.SkipWithError(error);
-        }
+        CheckLastFirstLoad(state, done, wholeBuffer, [&](int i) -> const EngineObject& { return objects[size_t(i)]; });
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }

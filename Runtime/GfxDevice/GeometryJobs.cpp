@@ -113,14 +113,11 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     if (count <= 0)
         return;
     const GeometryChunkSize size = MeasureGeometryChunk(tasks, count);
-    const uint32_t stride = size.stride;
-    const uint32_t vertexTotal = size.vertices;
-    const uint32_t indexTotal = size.indices;
 
     geometryChunk = DynamicVBOChunkHandle();
     bool granted = false;
-    if (vertexTotal != 0 || indexTotal != 0)
-        granted = GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, &geometryChunk);
+    if (size.vertices != 0 || size.indices != 0)
+        granted = GetDynamicVBO().GetChunk(size.stride, size.vertices, size.indices, topology, &geometryChunk);
     if (!granted)
         geometryChunk = DynamicVBOChunkHandle();
     if (chunkOut != nullptr)
@@ -129,8 +126,8 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     GeometryJobData* entry = GeometryJobEntry(*geometryJobs, tasks[0].handle);
     if (entry == nullptr)
         return;
-    entry->chunkVertexCount = granted ? vertexTotal : 0;
-    entry->chunkIndexCount = granted ? indexTotal : 0;
+    entry->chunkVertexCount = granted ? size.vertices : 0;
+    entry->chunkIndexCount = granted ? size.indices : 0;
 
     uint8_t* vertexBase = static_cast<uint8_t*>(geometryChunk.vertexPointer);
     uint16_t* indexBase = static_cast<uint16_t*>(geometryChunk.indexPointer);

@@ -14,11 +14,6 @@
 
 using namespace gfxstream;
 
-bool GfxDeviceClient::WritesToRenderThread() const
-{
-    return serializeCommands && threaded;
-}
-
 template <class Command>
 void GfxDeviceClient::SendJobTasks(const Command& command, const GeometryJobTask* tasks, int count)
 {

@@ -368,8 +368,9 @@ private:
         else if (wrappedDevice != nullptr)
             forward(*wrappedDevice);
     }
-    // Whether what only a render thread needs to hear of is written.
-    bool WritesToRenderThread() const;
+    // Whether what only a render thread needs to hear of is written; inline,
+    // as every forwarded call asks it.
+    bool WritesToRenderThread() const { return serializeCommands && threaded; }
     // A job command and its tasks, as the caller passed them.
     template <class Command>
     void SendJobTasks(const Command& command, const GeometryJobTask* tasks, int count);

@@ -38,7 +38,8 @@ constexpr size_t kCountingSortMinimum = 256;
 // are unique).
 void SortByInstanceID(dynamic_array<Entry>& entries)
 {
-    // A file's objects come out of the pending table in ID order already.
+    // A file's run of IDs within one block of the pending table's buckets
+    // comes out of the table in ID order already; a longer run does not.
     if (std::is_sorted(entries.begin(), entries.end(), ByInstanceID))
         return;
     dynamic_array<Entry> scratch(MemLabel::TempAlloc);

@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "bench/support/LastIteration.h"
 #include "bench/support/RatioReporter.h"
 
 #include <cmath>
@@ -194,17 +195,28 @@ void DecompressMesh(benchmark::State& state)
 {
     StartEngine();
     static const CompressedMesh form = MakeForm(TheSource());
-    Mesh* mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    for (auto _ : state)
-    {
-        if (!form.Decompress(*mesh) || mesh->GetVertexCount() != kVertices || mesh->GetSkin().size() != kVertices)
+    auto newMesh = []
+    { return static_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault)); };
+    Mesh* mesh = newMesh();
+    bool decoded = true;
+    // The last decode goes into a fresh mesh, as the first did, so one that
+    // wrote nothing cannot pass on the decode before it.
+    RunSpoilingBeforeLast(
+        state,
+        [&]
         {
-            state.SkipWithError("the form did not decode to its vertices");
-            break;
-        }
-        benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
-    }
-    if (const char* error = state.error_occurred() ? nullptr : MeshMatchesSource(*mesh, TheSource()))
+            decoded = form.Decompress(*mesh) && mesh->GetVertexCount() == kVertices &&
+                      mesh->GetSkin().size() == kVertices && decoded;
+            benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
+        },
+        [&]
+        {
+            DestroySingleObject(mesh);
+            mesh = newMesh();
+        });
+    if (!decoded)
+        state.SkipWithError("the form did not decode to its vertices");
+    else if (const char* error = MeshMatchesSource(*mesh, TheSource()))
         state.SkipWithError(error);
     state.SetItemsProcessed(state.iterations() * kVertices);
     DestroySingleObject(mesh);

@@ -182,7 +182,7 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
 {
     if (streamCount < 0 || rangeCount < 0)
         return;
-    if (serializeCommands && threaded)
+    if (WritesToRenderThread())
     {
         PutCommand(Stream(),
                    DrawBuffersCmd{indexBuffer, uint32_t(streamCount), uint32_t(rangeCount), declaration, channels});
@@ -257,7 +257,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones
         return;
     ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     proxy->boneCount = count;
-    if (serializeCommands && threaded)
+    if (WritesToRenderThread())
     {
         PutCommand(Stream(), UpdateSkinPoseBufferCmd{proxy, count});
         PutDataBlock(Stream(), bones, sizeof(Matrix4x4f) * static_cast<size_t>(count), false, isRecording);
@@ -271,7 +271,7 @@ void GfxDeviceClient::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, Ver
                                 VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
                                 bool lastInPass)
 {
-    if (serializeCommands && threaded)
+    if (WritesToRenderThread())
     {
         PutCommand(Stream(),
                    SkinOnGPUCmd{source, influences, destination, static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer),

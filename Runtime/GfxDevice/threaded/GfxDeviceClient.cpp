@@ -472,7 +472,7 @@ void GfxDeviceClient::PresentFrame(int frameInfo)
 void GfxDeviceClient::AdvanceDynamicVBOFrame(uint32_t frameIndex)
 {
     GfxDevice::AdvanceDynamicVBOFrame(frameIndex);
-    if (serializeCommands && threaded)
+    if (WritesToRenderThread())
     {
         // Each replay would start the frame's chunks over again, under the
         // draws already made from them: such a list is not kept.

@@ -1445,8 +1445,10 @@ TEST_P(ThreadedDeviceTest, StateCommandsWithoutADrawStillFlowThroughThreeRings)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "SetViewport 1,2,3,4");
     if (threaded())
+    {
         EXPECT_EQ(client_->GetCurrentStream().GetPublishedReadPosition(),
                   client_->GetCurrentStream().GetPublishedWritePosition());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, true),

@@ -28,6 +28,19 @@ GlyphSize SizeOf(Font& font, int character)
     return size;
 }
 
+// The two format runs of "<b>" at open and "</b>" at close.
+std::vector<RichTextTag> BoldRuns(int open, int close)
+{
+    std::vector<RichTextTag> runs(2);
+    runs[0].start = open;
+    runs[0].length = 3;
+    runs[0].flags = kTagBold;
+    runs[1].start = close;
+    runs[1].length = 4;
+    runs[1].flags = kTagBold | kTagClosing;
+    return runs;
+}
+
 TEST_F(FontAtlasTest, FirstGlyphGoesToTheCellOriginAndAddsTwoCandidates)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
@@ -135,18 +148,13 @@ TEST_F(FontAtlasTest, FormatRunsChooseSizeAndStyle)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
     const std::vector<uint16_t> text = U16("<b>x</b>");
-    std::vector<RichTextTag> runs(2);
-    runs[0].start = 0;
-    runs[0].length = 3;
-    runs[0].flags = kTagBold;
-    runs[1].start = 4;
-    runs[1].length = 4;
-    runs[1].flags = kTagBold | kTagClosing;
+    const std::vector<RichTextTag> runs = BoldRuns(0, 4);
     ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, runs, 1.0f));
     EXPECT_TRUE(font->HasCharacterInTexture('x', 0, kStyleBold));
     EXPECT_FALSE(font->HasCharacterInTexture('x', 0, 0));
     EXPECT_FALSE(font->HasCharacterInTexture('b', 0, 0));
 }
+
 // The atlas fills part-way through a text whose letters come twice: the
 // letters found before the rebuild are placed again, each once.
 TEST_F(FontAtlasTest, LettersFoundBeforeARebuildArePlacedAgain)
@@ -162,6 +170,7 @@ TEST_F(FontAtlasTest, LettersFoundBeforeARebuildArePlacedAgain)
         EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
     EXPECT_EQ(font->m_CharacterRects.size(), letters.size());
 }
+
 // Letters met again are passed over only up to the next run: the run's
 // tag is no text, past it the same letters are needed bold, and a new
 // letter after repeated ones is still placed.
@@ -169,13 +178,7 @@ TEST_F(FontAtlasTest, RepeatedLettersArePassedOverOnlyUpToTheNextRun)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
     const std::vector<uint16_t> text = U16("ABABAB<b>ABAB</b>C");
-    std::vector<RichTextTag> runs(2);
-    runs[0].start = 6;
-    runs[0].length = 3;
-    runs[0].flags = kTagBold;
-    runs[1].start = 13;
-    runs[1].length = 4;
-    runs[1].flags = kTagBold | kTagClosing;
+    const std::vector<RichTextTag> runs = BoldRuns(6, 13);
     ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, runs, 1.0f));
     for (const char c : {'A', 'B', 'C'})
         EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
